@@ -1,0 +1,120 @@
+// Turning a Bayer frame's raw statistic sums into means, and the accessors.
+#include <cstdint>
+#include <cstring>
+
+#include "core/core.h"
+
+namespace orvelin {
+namespace {
+
+// Module-wide results of the derived means, shared by every context.
+uint32_t means_central4_result[3], means_central8_result[3], means_central16_result[3],
+    means_4pts_result[3];
+
+uint32_t low32_or_max(uint64_t v) { return v > 0xffffffffu ? 0xffffffffu : static_cast<uint32_t>(v); }
+
+void cell_means(uint32_t sums[3], uint32_t n) {
+  if (n == 0) return;
+  const uint64_t n64 = n;
+  sums[0] = static_cast<uint32_t>((uint64_t{sums[0]} * 256 + n64 / 2) / n64);
+  sums[1] = static_cast<uint32_t>((uint64_t{sums[1]} * 256 + n64) / (2 * n64));
+  sums[2] = static_cast<uint32_t>((uint64_t{sums[2]} * 256 + n64 / 2) / n64);
+}
+
+const uint32_t* central_rgb_means(ppl_context* c, uint32_t* buffer, int32_t weight) {
+  if (c->quality >= 3) return c->stats.whole_frame_rgb;
+  static constexpr int centre[4] = {19, 20, 27, 28};
+  static constexpr int ring[20] = {9,  10, 11, 12, 13, 14, 17, 18, 21, 22,
+                                   25, 26, 29, 30, 33, 34, 35, 36, 37, 38};
+  for (int ch = 0; ch < 3; ++ch) {
+    int64_t centre_sum = 0, ring_sum = 0;
+    for (int i : centre) centre_sum += c->stats.win_rgb[i][ch];
+    for (int i : ring) ring_sum += c->stats.win_rgb[i][ch];
+    const int64_t v = (weight * centre_sum + 48 * int64_t{c->stats.all_windows_rgb[ch]} + ring_sum) /
+                      (4 * weight + 68);
+    buffer[ch] = static_cast<uint32_t>(v);
+  }
+  return buffer;
+}
+
+}  // namespace
+
+void clear_frame_stats(ppl_context* c) {
+  const uint32_t scale = c->stats.stats_scale;
+  std::memset(&c->stats, 0, sizeof c->stats);
+  c->stats.stats_scale = scale;
+}
+
+void postprocess_frame_stats(ppl_context* c, bool sse2_path) {
+  ppl_stats& s = c->stats;
+  const uint64_t scale = s.stats_scale;
+  const uint32_t* recip = sse2_path ? &c->params_sse2.win_recip_r : &c->params_p3.win_recip_r;
+  const uint64_t r[3] = {recip[0], recip[1], recip[2]};
+  for (int i = 0; i <= 48; ++i) {
+    uint32_t* cell = i < 48 ? s.win_rgb[i] : s.outside_rgb;
+    for (int ch = 0; ch < 3; ++ch) {
+      // 64-bit products: a large sink cell times the scale or a reciprocal passes 2^32.
+      const uint32_t v = low32_or_max((uint64_t{cell[ch]} * scale) >> 8);
+      s.whole_frame_rgb[ch] += v;
+      cell[ch] = low32_or_max((r[ch] * v) >> 12);
+      if (i < 48) s.all_windows_rgb[ch] += cell[ch];
+    }
+  }
+  for (uint32_t& m : s.all_windows_rgb) m = static_cast<uint32_t>((uint64_t{m} * 341) >> 14);
+  if (c->in_pixels_div4 > 0) {
+    const uint64_t q = static_cast<uint32_t>(c->in_pixels_div4);
+    const uint64_t h = static_cast<uint32_t>(c->in_pixels_div2);
+    const uint64_t e = static_cast<uint32_t>(c->in_pixels_div8);
+    s.whole_frame_rgb[0] = static_cast<uint32_t>((uint64_t{s.whole_frame_rgb[0]} * 256 + e) / q);
+    s.whole_frame_rgb[1] = static_cast<uint32_t>((uint64_t{s.whole_frame_rgb[1]} * 256 + q) / h);
+    s.whole_frame_rgb[2] = static_cast<uint32_t>((uint64_t{s.whole_frame_rgb[2]} * 256 + e) / q);
+  }
+  cell_means(s.qae_rgb, s.n_qae_2x2);
+  s.n_qae_2x2 = low32_or_max((scale * s.n_qae_2x2) >> 8);
+  cell_means(s.qual_rgb, s.n_qual_2x2);
+  s.n_qual_2x2 = low32_or_max((scale * s.n_qual_2x2) >> 8);
+}
+
+}  // namespace orvelin
+
+using namespace orvelin;
+
+extern "C" {
+
+uint32_t ppl_n_frame(ppl_context* c) { return c->frame_count; }
+uint32_t ppl_n_sub_windows(ppl_context*, uint32_t* columns, uint32_t* rows) {
+  *columns = 8;
+  *rows = 6;
+  return 48;
+}
+const uint32_t* ppl_rgb_means_sub_windows(ppl_context* c) { return &c->stats.win_rgb[0][0]; }
+const uint32_t* ppl_rgb_means_outside_all_sub_windows(ppl_context* c) { return c->stats.outside_rgb; }
+const uint32_t* ppl_rgb_means_all_sub_windows(ppl_context* c) { return c->stats.all_windows_rgb; }
+const uint32_t* ppl_rgb_means_whole_frame(ppl_context* c) { return c->stats.whole_frame_rgb; }
+const uint32_t* ppl_rgb_means_whole_frame_4pts(ppl_context* c) {
+  if (c->quality >= 3) return c->stats.whole_frame_rgb;
+  for (int ch = 0; ch < 3; ++ch) {
+    const uint64_t sum = uint64_t{c->stats.win_rgb[19][ch]} + c->stats.win_rgb[20][ch] +
+                         c->stats.win_rgb[27][ch] + c->stats.win_rgb[28][ch];
+    means_4pts_result[ch] = static_cast<uint32_t>(sum >> 2);
+  }
+  return means_4pts_result;
+}
+const uint32_t* ppl_rgb_means_whole_frame_central4(ppl_context* c) {
+  return central_rgb_means(c, means_central4_result, 3);
+}
+const uint32_t* ppl_rgb_means_whole_frame_central8(ppl_context* c) {
+  return central_rgb_means(c, means_central8_result, 7);
+}
+const uint32_t* ppl_rgb_means_whole_frame_central16(ppl_context* c) {
+  return central_rgb_means(c, means_central16_result, 15);
+}
+const uint32_t* ppl_qAE_rgb_means_whole_frame(ppl_context* c) { return c->stats.qae_rgb; }
+uint32_t ppl_n_qAE_2x2_whole_frame(ppl_context* c) { return c->stats.n_qae_2x2; }
+const uint32_t* ppl_qual_rgb_means_whole_frame(ppl_context* c) { return c->stats.qual_rgb; }
+uint32_t ppl_n_qual_2x2_whole_frame(ppl_context* c) { return c->stats.n_qual_2x2; }
+const uint32_t* ppl_r_histogram(ppl_context* c) { return c->stats.r_histogram; }
+const uint32_t* ppl_g_histogram(ppl_context* c) { return c->stats.g_histogram; }
+const uint32_t* ppl_b_histogram(ppl_context* c) { return c->stats.b_histogram; }
+
+}  // extern "C"

@@ -1,0 +1,9 @@
+// Bayer to YUYV, 8-pixel path: not built yet.
+#include "core/drivers.h"
+#include "p3/path.h"
+
+namespace orvelin {
+
+uint8_t blrtoyuyv_p3(ppl_context* ctx, uint8_t*, uint8_t*) { return unbuilt_driver<P3>(ctx); }
+
+}  // namespace orvelin

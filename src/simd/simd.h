@@ -1,0 +1,254 @@
+// The two vector types of the library and their operations, under the same names, so
+// that an engine written once over a path's vector type runs on both paths:
+//   v64  = 8 bytes  (the 8-pixel path: MMX registers with the integer SSE instructions)
+//   v128 = 16 bytes (the 16-pixel path: SSE2)
+// Lanes: u8/i8 (bytes), u16/i16 (words), i32 (double words). Loads and stores go through
+// byte pointers and never assume more alignment than the name says.
+#pragma once
+#include <emmintrin.h>
+#include <mmintrin.h>
+#include <xmmintrin.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace orvelin::simd {
+
+struct v64 {
+  __m64 m;
+  static constexpr int bytes = 8;
+};
+struct v128 {
+  __m128i m;
+  static constexpr int bytes = 16;
+};
+
+// ---- construction, loads and stores --------------------------------------------------
+template <class V> V zero();
+template <> inline v64 zero<v64>() { return {_mm_setzero_si64()}; }
+template <> inline v128 zero<v128>() { return {_mm_setzero_si128()}; }
+
+template <class V> V set1_u8(uint8_t x);
+template <> inline v64 set1_u8<v64>(uint8_t x) { return {_mm_set1_pi8(static_cast<char>(x))}; }
+template <> inline v128 set1_u8<v128>(uint8_t x) { return {_mm_set1_epi8(static_cast<char>(x))}; }
+template <class V> V set1_i16(int16_t x);
+template <> inline v64 set1_i16<v64>(int16_t x) { return {_mm_set1_pi16(x)}; }
+template <> inline v128 set1_i16<v128>(int16_t x) { return {_mm_set1_epi16(x)}; }
+template <class V> V set1_i32(int32_t x);
+template <> inline v64 set1_i32<v64>(int32_t x) { return {_mm_set1_pi32(x)}; }
+template <> inline v128 set1_i32<v128>(int32_t x) { return {_mm_set1_epi32(x)}; }
+
+// Unaligned load / store of V::bytes bytes.
+template <class V> V load(const void* p);
+template <> inline v64 load<v64>(const void* p) {
+  int64_t x;
+  std::memcpy(&x, p, 8);
+  return {_mm_cvtsi64_m64(x)};
+}
+template <> inline v128 load<v128>(const void* p) {
+  return {_mm_loadu_si128(static_cast<const __m128i*>(p))};
+}
+inline void store(void* p, v64 v) {
+  int64_t x = _mm_cvtm64_si64(v.m);
+  std::memcpy(p, &x, 8);
+}
+inline void store(void* p, v128 v) { _mm_storeu_si128(static_cast<__m128i*>(p), v.m); }
+
+// Aligned forms: p must be a multiple of V::bytes.
+template <class V> V load_a(const void* p);
+template <> inline v64 load_a<v64>(const void* p) { return load<v64>(p); }
+template <> inline v128 load_a<v128>(const void* p) {
+  return {_mm_load_si128(static_cast<const __m128i*>(p))};
+}
+inline void store_a(void* p, v64 v) { store(p, v); }
+inline void store_a(void* p, v128 v) { _mm_store_si128(static_cast<__m128i*>(p), v.m); }
+
+// Low half of a vector (4 bytes of v64, 8 bytes of v128) stored / loaded alone.
+inline void store_lo(void* p, v64 v) {
+  int32_t x = _mm_cvtsi64_si32(v.m);
+  std::memcpy(p, &x, 4);
+}
+inline void store_lo(void* p, v128 v) { _mm_storel_epi64(static_cast<__m128i*>(p), v.m); }
+template <class V> V load_lo(const void* p);
+template <> inline v64 load_lo<v64>(const void* p) {
+  int32_t x;
+  std::memcpy(&x, p, 4);
+  return {_mm_cvtsi32_si64(x)};
+}
+template <> inline v128 load_lo<v128>(const void* p) {
+  return {_mm_loadl_epi64(static_cast<const __m128i*>(p))};
+}
+
+// ---- bitwise ----------------------------------------------------------------------------
+inline v64 and_(v64 a, v64 b) { return {_mm_and_si64(a.m, b.m)}; }
+inline v128 and_(v128 a, v128 b) { return {_mm_and_si128(a.m, b.m)}; }
+inline v64 andnot(v64 a, v64 b) { return {_mm_andnot_si64(a.m, b.m)}; }  // ~a & b
+inline v128 andnot(v128 a, v128 b) { return {_mm_andnot_si128(a.m, b.m)}; }
+inline v64 or_(v64 a, v64 b) { return {_mm_or_si64(a.m, b.m)}; }
+inline v128 or_(v128 a, v128 b) { return {_mm_or_si128(a.m, b.m)}; }
+inline v64 xor_(v64 a, v64 b) { return {_mm_xor_si64(a.m, b.m)}; }
+inline v128 xor_(v128 a, v128 b) { return {_mm_xor_si128(a.m, b.m)}; }
+// Per-lane select: mask ? a : b (mask lanes all ones or all zeros).
+template <class V> inline V select(V mask, V a, V b) { return or_(and_(mask, a), andnot(mask, b)); }
+
+// ---- byte arithmetic ----------------------------------------------------------------
+inline v64 add8(v64 a, v64 b) { return {_mm_add_pi8(a.m, b.m)}; }
+inline v128 add8(v128 a, v128 b) { return {_mm_add_epi8(a.m, b.m)}; }
+inline v64 sub8(v64 a, v64 b) { return {_mm_sub_pi8(a.m, b.m)}; }
+inline v128 sub8(v128 a, v128 b) { return {_mm_sub_epi8(a.m, b.m)}; }
+inline v64 adds_u8(v64 a, v64 b) { return {_mm_adds_pu8(a.m, b.m)}; }
+inline v128 adds_u8(v128 a, v128 b) { return {_mm_adds_epu8(a.m, b.m)}; }
+inline v64 subs_u8(v64 a, v64 b) { return {_mm_subs_pu8(a.m, b.m)}; }
+inline v128 subs_u8(v128 a, v128 b) { return {_mm_subs_epu8(a.m, b.m)}; }
+inline v64 adds_i8(v64 a, v64 b) { return {_mm_adds_pi8(a.m, b.m)}; }
+inline v128 adds_i8(v128 a, v128 b) { return {_mm_adds_epi8(a.m, b.m)}; }
+inline v64 subs_i8(v64 a, v64 b) { return {_mm_subs_pi8(a.m, b.m)}; }
+inline v128 subs_i8(v128 a, v128 b) { return {_mm_subs_epi8(a.m, b.m)}; }
+inline v64 avg_u8(v64 a, v64 b) { return {_mm_avg_pu8(a.m, b.m)}; }  // (a + b + 1) >> 1
+inline v128 avg_u8(v128 a, v128 b) { return {_mm_avg_epu8(a.m, b.m)}; }
+inline v64 min_u8(v64 a, v64 b) { return {_mm_min_pu8(a.m, b.m)}; }
+inline v128 min_u8(v128 a, v128 b) { return {_mm_min_epu8(a.m, b.m)}; }
+inline v64 max_u8(v64 a, v64 b) { return {_mm_max_pu8(a.m, b.m)}; }
+inline v128 max_u8(v128 a, v128 b) { return {_mm_max_epu8(a.m, b.m)}; }
+inline v64 cmpeq8(v64 a, v64 b) { return {_mm_cmpeq_pi8(a.m, b.m)}; }
+inline v128 cmpeq8(v128 a, v128 b) { return {_mm_cmpeq_epi8(a.m, b.m)}; }
+inline v64 cmpgt_i8(v64 a, v64 b) { return {_mm_cmpgt_pi8(a.m, b.m)}; }
+inline v128 cmpgt_i8(v128 a, v128 b) { return {_mm_cmpgt_epi8(a.m, b.m)}; }
+// Sums of absolute byte differences: one sum per 8 bytes, in the low word of each 64 bits.
+inline v64 sad_u8(v64 a, v64 b) { return {_mm_sad_pu8(a.m, b.m)}; }
+inline v128 sad_u8(v128 a, v128 b) { return {_mm_sad_epu8(a.m, b.m)}; }
+// One bit per byte, from its top bit.
+inline int movemask8(v64 a) { return _mm_movemask_pi8(a.m); }
+inline int movemask8(v128 a) { return _mm_movemask_epi8(a.m); }
+
+// ---- word arithmetic ------------------------------------------------------------------
+inline v64 add16(v64 a, v64 b) { return {_mm_add_pi16(a.m, b.m)}; }
+inline v128 add16(v128 a, v128 b) { return {_mm_add_epi16(a.m, b.m)}; }
+inline v64 sub16(v64 a, v64 b) { return {_mm_sub_pi16(a.m, b.m)}; }
+inline v128 sub16(v128 a, v128 b) { return {_mm_sub_epi16(a.m, b.m)}; }
+inline v64 adds_i16(v64 a, v64 b) { return {_mm_adds_pi16(a.m, b.m)}; }
+inline v128 adds_i16(v128 a, v128 b) { return {_mm_adds_epi16(a.m, b.m)}; }
+inline v64 subs_i16(v64 a, v64 b) { return {_mm_subs_pi16(a.m, b.m)}; }
+inline v128 subs_i16(v128 a, v128 b) { return {_mm_subs_epi16(a.m, b.m)}; }
+inline v64 adds_u16(v64 a, v64 b) { return {_mm_adds_pu16(a.m, b.m)}; }
+inline v128 adds_u16(v128 a, v128 b) { return {_mm_adds_epu16(a.m, b.m)}; }
+inline v64 subs_u16(v64 a, v64 b) { return {_mm_subs_pu16(a.m, b.m)}; }
+inline v128 subs_u16(v128 a, v128 b) { return {_mm_subs_epu16(a.m, b.m)}; }
+inline v64 mullo16(v64 a, v64 b) { return {_mm_mullo_pi16(a.m, b.m)}; }
+inline v128 mullo16(v128 a, v128 b) { return {_mm_mullo_epi16(a.m, b.m)}; }
+inline v64 mulhi_i16(v64 a, v64 b) { return {_mm_mulhi_pi16(a.m, b.m)}; }
+inline v128 mulhi_i16(v128 a, v128 b) { return {_mm_mulhi_epi16(a.m, b.m)}; }
+inline v64 mulhi_u16(v64 a, v64 b) { return {_mm_mulhi_pu16(a.m, b.m)}; }
+inline v128 mulhi_u16(v128 a, v128 b) { return {_mm_mulhi_epu16(a.m, b.m)}; }
+// Pairwise a0*b0 + a1*b1 of signed words into double words.
+inline v64 madd16(v64 a, v64 b) { return {_mm_madd_pi16(a.m, b.m)}; }
+inline v128 madd16(v128 a, v128 b) { return {_mm_madd_epi16(a.m, b.m)}; }
+inline v64 min_i16(v64 a, v64 b) { return {_mm_min_pi16(a.m, b.m)}; }
+inline v128 min_i16(v128 a, v128 b) { return {_mm_min_epi16(a.m, b.m)}; }
+inline v64 max_i16(v64 a, v64 b) { return {_mm_max_pi16(a.m, b.m)}; }
+inline v128 max_i16(v128 a, v128 b) { return {_mm_max_epi16(a.m, b.m)}; }
+inline v64 avg_u16(v64 a, v64 b) { return {_mm_avg_pu16(a.m, b.m)}; }
+inline v128 avg_u16(v128 a, v128 b) { return {_mm_avg_epu16(a.m, b.m)}; }
+inline v64 cmpeq16(v64 a, v64 b) { return {_mm_cmpeq_pi16(a.m, b.m)}; }
+inline v128 cmpeq16(v128 a, v128 b) { return {_mm_cmpeq_epi16(a.m, b.m)}; }
+inline v64 cmpgt_i16(v64 a, v64 b) { return {_mm_cmpgt_pi16(a.m, b.m)}; }
+inline v128 cmpgt_i16(v128 a, v128 b) { return {_mm_cmpgt_epi16(a.m, b.m)}; }
+template <int n> inline v64 srai16(v64 a) { return {_mm_srai_pi16(a.m, n)}; }
+template <int n> inline v128 srai16(v128 a) { return {_mm_srai_epi16(a.m, n)}; }
+template <int n> inline v64 srli16(v64 a) { return {_mm_srli_pi16(a.m, n)}; }
+template <int n> inline v128 srli16(v128 a) { return {_mm_srli_epi16(a.m, n)}; }
+template <int n> inline v64 slli16(v64 a) { return {_mm_slli_pi16(a.m, n)}; }
+template <int n> inline v128 slli16(v128 a) { return {_mm_slli_epi16(a.m, n)}; }
+
+// ---- double-word arithmetic ----------------------------------------------------------
+inline v64 add32(v64 a, v64 b) { return {_mm_add_pi32(a.m, b.m)}; }
+inline v128 add32(v128 a, v128 b) { return {_mm_add_epi32(a.m, b.m)}; }
+inline v64 sub32(v64 a, v64 b) { return {_mm_sub_pi32(a.m, b.m)}; }
+inline v128 sub32(v128 a, v128 b) { return {_mm_sub_epi32(a.m, b.m)}; }
+inline v64 cmpeq32(v64 a, v64 b) { return {_mm_cmpeq_pi32(a.m, b.m)}; }
+inline v128 cmpeq32(v128 a, v128 b) { return {_mm_cmpeq_epi32(a.m, b.m)}; }
+template <int n> inline v64 srai32(v64 a) { return {_mm_srai_pi32(a.m, n)}; }
+template <int n> inline v128 srai32(v128 a) { return {_mm_srai_epi32(a.m, n)}; }
+template <int n> inline v64 srli32(v64 a) { return {_mm_srli_pi32(a.m, n)}; }
+template <int n> inline v128 srli32(v128 a) { return {_mm_srli_epi32(a.m, n)}; }
+template <int n> inline v64 slli32(v64 a) { return {_mm_slli_pi32(a.m, n)}; }
+template <int n> inline v128 slli32(v128 a) { return {_mm_slli_epi32(a.m, n)}; }
+
+// ---- widening, narrowing, interleaving ------------------------------------------------
+// Interleave the low (lo) or high (hi) halves: a0 b0 a1 b1 ...
+inline v64 unpacklo8(v64 a, v64 b) { return {_mm_unpacklo_pi8(a.m, b.m)}; }
+inline v128 unpacklo8(v128 a, v128 b) { return {_mm_unpacklo_epi8(a.m, b.m)}; }
+inline v64 unpackhi8(v64 a, v64 b) { return {_mm_unpackhi_pi8(a.m, b.m)}; }
+inline v128 unpackhi8(v128 a, v128 b) { return {_mm_unpackhi_epi8(a.m, b.m)}; }
+inline v64 unpacklo16(v64 a, v64 b) { return {_mm_unpacklo_pi16(a.m, b.m)}; }
+inline v128 unpacklo16(v128 a, v128 b) { return {_mm_unpacklo_epi16(a.m, b.m)}; }
+inline v64 unpackhi16(v64 a, v64 b) { return {_mm_unpackhi_pi16(a.m, b.m)}; }
+inline v128 unpackhi16(v128 a, v128 b) { return {_mm_unpackhi_epi16(a.m, b.m)}; }
+inline v64 unpacklo32(v64 a, v64 b) { return {_mm_unpacklo_pi32(a.m, b.m)}; }
+inline v128 unpacklo32(v128 a, v128 b) { return {_mm_unpacklo_epi32(a.m, b.m)}; }
+inline v64 unpackhi32(v64 a, v64 b) { return {_mm_unpackhi_pi32(a.m, b.m)}; }
+inline v128 unpackhi32(v128 a, v128 b) { return {_mm_unpackhi_epi32(a.m, b.m)}; }
+// Bytes of the low / high half widened to unsigned words.
+template <class V> inline V widen_lo_u8(V a) { return unpacklo8(a, zero<V>()); }
+template <class V> inline V widen_hi_u8(V a) { return unpackhi8(a, zero<V>()); }
+// Words of a then b narrowed to bytes with unsigned / signed saturation.
+inline v64 packus16(v64 a, v64 b) { return {_mm_packs_pu16(a.m, b.m)}; }
+inline v128 packus16(v128 a, v128 b) { return {_mm_packus_epi16(a.m, b.m)}; }
+inline v64 packs16(v64 a, v64 b) { return {_mm_packs_pi16(a.m, b.m)}; }
+inline v128 packs16(v128 a, v128 b) { return {_mm_packs_epi16(a.m, b.m)}; }
+inline v64 packs32(v64 a, v64 b) { return {_mm_packs_pi32(a.m, b.m)}; }
+inline v128 packs32(v128 a, v128 b) { return {_mm_packs_epi32(a.m, b.m)}; }
+
+// ---- byte shifts: the neighbour fetch ---------------------------------------------------
+// Whole-vector shifts by n bytes toward lane 0 (right) or away from it (left).
+template <int n> inline v64 shr_bytes(v64 a) { return {_mm_srli_si64(a.m, 8 * n)}; }
+template <int n> inline v128 shr_bytes(v128 a) { return {_mm_srli_si128(a.m, n)}; }
+template <int n> inline v64 shl_bytes(v64 a) { return {_mm_slli_si64(a.m, 8 * n)}; }
+template <int n> inline v128 shl_bytes(v128 a) { return {_mm_slli_si128(a.m, n)}; }
+// Bytes n .. n + bytes - 1 of the concatenation lo:hi (lo first in memory order): the
+// vector that starts n bytes after lo.
+template <int n, class V> inline V bytes_after(V lo, V hi) {
+  static_assert(n > 0 && n < V::bytes, "shift inside one vector");
+  return or_(shr_bytes<n>(lo), shl_bytes<V::bytes - n>(hi));
+}
+// The vector that starts n bytes before hi, taking the missing bytes from the end of lo.
+template <int n, class V> inline V bytes_before(V lo, V hi) {
+  return bytes_after<V::bytes - n>(lo, hi);
+}
+
+// ---- reordering ---------------------------------------------------------------------------
+// Byte order reversed (mirroring).
+inline v64 reverse_bytes(v64 a) {
+  __m64 w = _mm_shuffle_pi16(a.m, _MM_SHUFFLE(0, 1, 2, 3));
+  return {_mm_or_si64(_mm_slli_pi16(w, 8), _mm_srli_pi16(w, 8))};
+}
+inline v128 reverse_bytes(v128 a) {
+  __m128i w = _mm_shuffle_epi32(a.m, _MM_SHUFFLE(0, 1, 2, 3));
+  w = _mm_shufflelo_epi16(w, _MM_SHUFFLE(2, 3, 0, 1));
+  w = _mm_shufflehi_epi16(w, _MM_SHUFFLE(2, 3, 0, 1));
+  return {_mm_or_si128(_mm_slli_epi16(w, 8), _mm_srli_epi16(w, 8))};
+}
+// Word order reversed.
+inline v64 reverse_words(v64 a) { return {_mm_shuffle_pi16(a.m, _MM_SHUFFLE(0, 1, 2, 3))}; }
+inline v128 reverse_words(v128 a) {
+  __m128i w = _mm_shuffle_epi32(a.m, _MM_SHUFFLE(0, 1, 2, 3));
+  w = _mm_shufflelo_epi16(w, _MM_SHUFFLE(2, 3, 0, 1));
+  return {_mm_shufflehi_epi16(w, _MM_SHUFFLE(2, 3, 0, 1))};
+}
+// Even bytes of a then even bytes of b (a0 a2 a4 ... b0 b2 ...), and the odd bytes alike.
+template <class V> inline V even_bytes(V a, V b) {
+  V m = set1_i16<V>(0x00ff);
+  return packus16(and_(a, m), and_(b, m));
+}
+template <class V> inline V odd_bytes(V a, V b) {
+  return packus16(srli16<8>(a), srli16<8>(b));
+}
+
+// ---- lane access (tests and scalar tails) ------------------------------------------------
+template <class V> inline void to_bytes(V v, uint8_t* out) { store(out, v); }
+
+// Clears the MMX state for floating-point use; every 8-pixel routine calls it on exit.
+inline void end_vector_section(v64*) { _mm_empty(); }
+inline void end_vector_section(v128*) {}
+
+}  // namespace orvelin::simd

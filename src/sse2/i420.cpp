@@ -1,0 +1,12 @@
+// Bayer to I420, 16-pixel path: not built yet.
+#include "core/drivers.h"
+#include "sse2/path.h"
+
+namespace orvelin {
+
+uint8_t blrtoi420_sse2(ppl_context* ctx, uint8_t*, uint8_t*, uint8_t*) { return unbuilt_driver<Sse2>(ctx); }
+bool blrtoi420_sse2_eligible(const ppl_context* ctx, const frame_ptrs& p) {
+  return sse2_base_eligible(ctx, p);
+}
+
+}  // namespace orvelin
