@@ -13,9 +13,10 @@ namespace orvelin::yuv {
 // into out. above and below are the even-field lines around it. The difference beyond
 // either end of the line counts as 0, as for a pixel that did not change.
 template <class O, class K, class V>
-void merge_line(const K& k, V thr, uint8_t* out, const uint8_t* odd, const uint8_t* prev,
+void merge_line(const K& ks, V thr, uint8_t* out, const uint8_t* odd, const uint8_t* prev,
                 const uint8_t* above, const uint8_t* below, int bytes) {
   constexpr int B = V::bytes;
+  const K k = ks;  // a local copy: the stores below cannot alias it
   V o = load<V>(odd);
   V d_before = k.zero;
   V d = chroma_diff<O>(k, o, load<V>(prev));
@@ -35,8 +36,9 @@ void merge_line(const K& k, V thr, uint8_t* out, const uint8_t* odd, const uint8
 
 // A line of `bytes` bytes doubled to 2 x bytes bytes at out.
 template <class O, class V, class K>
-void double_line(const K& k, uint8_t* out, const uint8_t* in, int bytes) {
+void double_line(const K& ks, uint8_t* out, const uint8_t* in, int bytes) {
   constexpr int B = V::bytes;
+  const K k = ks;
   V x = load<V>(in), lo, hi;
   int i = 0;
   for (; i + B < bytes; i += B) {

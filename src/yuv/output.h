@@ -77,11 +77,12 @@ struct rgb24_out {
   uint8_t* row(int r) const { return dst + stride * (s.out_h - 1 - r); }
   template <class L>
   void line(int n, const L& src) const {
+    const kset<Path> kk = k;  // a local copy: the stores below cannot alias it
     uint8_t* out = row(s.top + n);
     for (int u = 0; u < pieces; ++u) {
       V a, b;
       src.piece(u, a, b);
-      store_rgb24<O>(k, out + 3 * V::bytes * u, a, b);
+      store_rgb24<O>(kk, out + 3 * V::bytes * u, a, b);
     }
   }
   template <class L0, class L1>
@@ -158,6 +159,7 @@ struct i420_out {
 
   template <class L0, class L1>
   void lines(int n, const L0& a, const L1& b) const {
+    const kset<Path> kc = k;  // a local copy: the stores below cannot alias it
     uint8_t *y0, *y1, *cu, *cv;
     pair_rows(n, y0, y1, cu, cv);
     for (int t = 0; t < units; ++t) {
@@ -166,22 +168,23 @@ struct i420_out {
       a.piece(2 * t + 1, a2, a3);
       b.piece(2 * t, b0, b1);
       b.piece(2 * t + 1, b2, b3);
-      const V c0 = avg_u8(chroma_bytes<O>(k, a0, a1), chroma_bytes<O>(k, b0, b1));
-      const V c1 = avg_u8(chroma_bytes<O>(k, a2, a3), chroma_bytes<O>(k, b2, b3));
-      store_unit(y0, y1, cu, cv, t, luma_bytes<O>(k, a0, a1), luma_bytes<O>(k, a2, a3),
-                 luma_bytes<O>(k, b0, b1), luma_bytes<O>(k, b2, b3), even_bytes(c0, c1),
+      const V c0 = avg_u8(chroma_bytes<O>(kc, a0, a1), chroma_bytes<O>(kc, b0, b1));
+      const V c1 = avg_u8(chroma_bytes<O>(kc, a2, a3), chroma_bytes<O>(kc, b2, b3));
+      store_unit(y0, y1, cu, cv, t, luma_bytes<O>(kc, a0, a1), luma_bytes<O>(kc, a2, a3),
+                 luma_bytes<O>(kc, b0, b1), luma_bytes<O>(kc, b2, b3), even_bytes(c0, c1),
                  odd_bytes(c0, c1));
     }
   }
   // A last picture line without a partner: its Y row only; its chroma row stays black.
   template <class L>
   void line(int n, const L& a) const {
+    const kset<Path> kc = k;
     uint8_t* y0 = y_row(s.top + n);
     for (int t = 0; t < units; ++t) {
       V a0, a1, a2, a3;
       a.piece(2 * t, a0, a1);
       a.piece(2 * t + 1, a2, a3);
-      V ya = luma_bytes<O>(k, a0, a1), yb = luma_bytes<O>(k, a2, a3);
+      V ya = luma_bytes<O>(kc, a0, a1), yb = luma_bytes<O>(kc, a2, a3);
       if (H) {
         const std::ptrdiff_t p = s.out_w - 2 * B * (t + 1);
         store(y0 + p, reverse_bytes(yb));
