@@ -314,7 +314,7 @@ std::string parse_options(int argc, char** argv, Options& o) {
       case opt_offset: {
         std::array<int32_t, 3> v{};
         if (!parse_triple(arg, i32_min, i32_max, v))
-          return name + ": '" + arg + "' is not three numbers R,G,B";
+          return name + ": '" + arg + "' is not three integers R,G,B";
         (id == opt_gain ? o.gain : o.offset) = v;
         break;
       }

@@ -258,7 +258,8 @@ void check_yuv_sizes(ppl_context* c, Size in, Size out) {
   if (!ppl_new_frame_sizes(c, in.w, in.h, out.w, out.h))
     fail(bad_input,
          "the library refuses " + size_text(in.w, in.h) + " -> " + size_text(out.w, out.h) +
-             " for YUV input; it accepts these input -> output sizes:\n" + kYuvSizePairs);
+             " for YUV input; it accepts these input -> output sizes:\n" +
+             std::string(kYuvSizePairs, std::strlen(kYuvSizePairs) - 1));
 }
 
 // ---- statistics --------------------------------------------------------------------
