@@ -53,16 +53,21 @@ std::vector<uint8_t> noise(size_t n, uint32_t seed) {
   return v;
 }
 
-// A directory of its own for each test: CTest runs them in parallel.
-fs::path test_dir() {
-  const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(info->test_suite_name()) + "." + info->name();
-  std::replace(name.begin(), name.end(), '/', '_');
-  const fs::path dir = fs::path(testing::TempDir()) / ("orvelin-convert-" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
+// A directory of its own for each test (CTest runs them in parallel), kept when it failed.
+struct TestDir {
+  TestDir() {
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    path = fs::path(testing::TempDir()) / ("orvelin-convert-" + name);
+    fs::remove_all(path);
+    fs::create_directories(path);
+  }
+  ~TestDir() {
+    if (!testing::Test::HasFailure()) fs::remove_all(path);
+  }
+  fs::path path;
+};
 
 ToolRun run_tool(const fs::path& dir, const std::string& args) {
   const std::string cmd =
@@ -227,7 +232,8 @@ class ToolMatchesLibrary : public testing::TestWithParam<Conversion> {};
 
 TEST_P(ToolMatchesLibrary, OutputBytesPreviewAndStatistics) {
   const Conversion& cv = GetParam();
-  const fs::path dir = test_dir();
+  const TestDir scratch;
+  const fs::path& dir = scratch.path;
   std::string files;
   std::vector<std::vector<uint8_t>> inputs;
   for (size_t i = 0; i < cv.input_bytes.size(); ++i) {
@@ -282,7 +288,8 @@ INSTANTIATE_TEST_SUITE_P(Conversions, ToolMatchesLibrary, testing::ValuesIn(kCon
 // ---- the embedded chart ---------------------------------------------------------------
 
 TEST(Chart, WritesTheMosaicAndEveryQualityFromAPristineCopy) {
-  const fs::path dir = test_dir();
+  const TestDir scratch;
+  const fs::path& dir = scratch.path;
   const ToolRun run = run_tool(dir, "-s 64x12 -d charts");
   SCOPED_TRACE(run.err);
   EXPECT_TRUE(run.status == 0 || run.status == 3) << run.status;
@@ -355,7 +362,8 @@ TEST(Preview, ReadsRgbBottomUpAndYuvAsStudioRange) {
 }
 
 TEST(Preview, WritesAPngThatReadsBack) {
-  const fs::path dir = test_dir();
+  const TestDir scratch;
+  const fs::path& dir = scratch.path;
   const std::vector<uint8_t> rgb = noise(5 * 3 * 3, 7);
   std::FILE* f = std::fopen((dir / "p.png").c_str(), "wb");
   ASSERT_NE(f, nullptr);
@@ -419,7 +427,8 @@ class ToolRejects : public testing::TestWithParam<BadInput> {};
 
 TEST_P(ToolRejects, WithAMessageAndAStatus) {
   const BadInput& b = GetParam();
-  const fs::path dir = test_dir();
+  const TestDir scratch;
+  const fs::path& dir = scratch.path;
   spill(dir / "frame.raw", noise(64 * 12, 1));
   spill(dir / "short.raw", noise(10, 2));
   spill(dir / "bgr.raw", noise(320 * 240 * 3, 3));
