@@ -1,4 +1,4 @@
-// Shared pieces of the benchmark: frame buffers, the synthetic scene, the timed loop and
+// What every benchmark case shares: frame buffers, the synthetic scene, the timed loop and
 // the registry of cases that the table is built from.
 #pragma once
 

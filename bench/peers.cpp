@@ -1,4 +1,4 @@
-// The common part of the peers' cases.
+// What the peers' cases have in common.
 #include "peers.h"
 
 namespace bench {
