@@ -1,0 +1,349 @@
+// The Markdown table of a run: orvelin against the peers, all of orvelin's cases, and
+// the speed goals.
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "bench.h"
+
+namespace bench {
+namespace {
+
+struct result {
+  bool ran = false;
+  bool ok = false;
+  std::string message;
+  double ms = 0, mpix = 0, restore_ms = -1;
+  int runs = 0;
+  bool median = false;
+};
+
+std::string fmt(const char* f, double v) {
+  char b[64];
+  std::snprintf(b, sizeof b, f, v);
+  return b;
+}
+
+std::string ms_text(double v) {
+  return fmt(v >= 100 ? "%.0f" : v >= 10 ? "%.1f" : v >= 1 ? "%.2f" : v >= 0.1 ? "%.3f" : "%.4f", v);
+}
+
+std::string size_text(const std::string& s) {
+  const auto x = s.find('x');
+  return x == std::string::npos ? s : s.substr(0, x) + " x " + s.substr(x + 1);
+}
+
+std::string variant_text(const std::string& v) {
+  if (v == "full") return "";
+  if (v == "motion") return "motion";
+  if (v == "still") return "no motion";
+  std::string out = v.substr(0, v.find('-'));
+  if (v.find("-deci2") != std::string::npos) out += ", 2:1";
+  if (v.find("-intp2") != std::string::npos) out += ", 1:2";
+  return out;
+}
+
+std::string cpu_model() {
+  std::ifstream in("/proc/cpuinfo");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("model name", 0) == 0) {
+      const auto c = line.find(':');
+      if (c != std::string::npos) return line.substr(c + 2);
+    }
+  return "unknown processor";
+}
+
+class table_reporter : public benchmark::ConsoleReporter {
+ public:
+  explicit table_reporter(std::string path)
+      : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular),
+        path_(std::move(path)) {}
+
+  bool ReportContext(const Context& context) override {
+    cpus_ = context.cpu_info.num_cpus;
+    return ConsoleReporter::ReportContext(context);
+  }
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) collect(run);
+  }
+
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    const std::string table = render();
+    if (path_.empty()) {
+      GetOutputStream() << "\n" << table;
+      return;
+    }
+    std::ofstream out(path_);
+    out << table;
+    if (!out) GetErrorStream() << "cannot write the table to " << path_ << "\n";
+  }
+
+ private:
+  void collect(const Run& run) {
+    const std::string& name = run.run_name.function_name;
+    if (!registry().count(name)) return;
+    result& r = results_[name];
+    r.ran = true;
+    r.runs = std::max<int>(r.runs, static_cast<int>(run.repetitions));
+    if (run.run_type == Run::RT_Aggregate) {
+      if (run.aggregate_name != "median") return;
+      r.median = true;
+    } else {
+      if (run.error_occurred) {
+        if (!r.ok) r.message = run.error_message;
+        return;
+      }
+      if (r.median) return;
+    }
+    r.ok = true;
+    r.message.clear();
+    r.ms = run.GetAdjustedRealTime() * 1e3 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    auto c = run.counters.find("Mpix/s");
+    r.mpix = c == run.counters.end() ? 0 : c->second.value;
+    c = run.counters.find("restore_ms");
+    r.restore_ms = c == run.counters.end() ? -1 : c->second.value;
+  }
+
+  const result* find(const std::string& name) const {
+    auto it = results_.find(name);
+    return it == results_.end() || !it->second.ran ? nullptr : &it->second;
+  }
+
+  static std::string ours_name(const std::string& conv, const std::string& variant,
+                               const std::string& size, const char* path) {
+    return "ours/" + conv + "/" + variant + "/" + size + "/" + path;
+  }
+
+  // "3.21" or the reason the case has no time.
+  static std::string time_cell(const result* r) {
+    if (!r) return "-";
+    return r->ok ? ms_text(r->ms) : r->message;
+  }
+
+  std::string ratio_cell(const result* ours, const result* peer) const {
+    std::string s = time_cell(peer);
+    if (ours && ours->ok && peer && peer->ok && peer->ms > 0)
+      s += " (x" + fmt("%.2f", ours->ms / peer->ms) + ")";
+    return s;
+  }
+
+  std::vector<std::string> sizes_of(const std::vector<std::string>& convs) const {
+    std::vector<std::string> sizes;
+    for (const std::string& name : registration_order()) {
+      const case_info& c = registry().at(name);
+      if (c.kind != case_kind::ours) continue;
+      bool in = false;
+      for (const std::string& k : convs) in = in || k == c.conv;
+      if (!in) continue;
+      bool seen = false;
+      for (const std::string& s : sizes) seen = seen || s == c.size;
+      if (!seen) sizes.push_back(c.size);
+    }
+    return sizes;
+  }
+
+  // The peer columns of a group: labels of peers that ran, in registration order.
+  std::vector<std::string> peer_labels(const std::vector<std::string>& convs) const {
+    std::vector<std::string> labels;
+    for (const std::string& name : registration_order()) {
+      const case_info& c = registry().at(name);
+      if (c.kind != case_kind::peer || !find(name)) continue;
+      bool in = false;
+      for (const std::string& k : convs) in = in || k == c.conv;
+      bool seen = false;
+      for (const std::string& l : labels) seen = seen || l == c.peer;
+      if (in && !seen) labels.push_back(c.peer);
+    }
+    return labels;
+  }
+
+  std::string peer_case(const std::string& conv, const std::string& size,
+                        const std::string& label) const {
+    for (const auto& [name, c] : registry())
+      if (c.kind == case_kind::peer && c.conv == conv && c.size == size && c.peer == label)
+        return name;
+    return {};
+  }
+
+  struct group {
+    const char* title;
+    std::vector<std::string> convs;
+    std::vector<std::string> variants;
+  };
+
+  void render_group(std::ostringstream& o, const group& g) const {
+    const std::vector<std::string> labels = peer_labels(g.convs);
+    std::vector<std::string> lines;
+    for (const std::string& size : sizes_of(g.convs))
+      for (const std::string& conv : g.convs)
+        for (const std::string& variant : g.variants) {
+          const std::string name = ours_name(conv, variant, size, "16px");
+          if (!registry().count(name)) continue;
+          const result* ours = find(name);
+          bool any_peer = false;
+          std::string line = "| " + conv_label(conv);
+          if (!variant_text(variant).empty()) line += " " + variant_text(variant);
+          line += " | " + size_text(size) + " | " + time_cell(ours) + " | " +
+                  (ours && ours->ok ? fmt("%.0f", ours->mpix) : "") + " | " +
+                  time_cell(find(registry().at(name).floor));
+          for (const std::string& label : labels) {
+            const result* peer = find(peer_case(conv, size, label));
+            any_peer = any_peer || peer;
+            line += " | " + ratio_cell(ours, peer);
+          }
+          if (ours || any_peer) lines.push_back(line + " |\n");
+        }
+    if (lines.empty()) return;
+    o << "### " << g.title << "\n\n| conversion | size | orvelin | Mpix/s | copy floor";
+    for (const std::string& l : labels) o << " | " << l;
+    o << " |\n|---|---|--:|--:|--:";
+    for (size_t i = 0; i < labels.size(); ++i) o << "|--:";
+    o << "|\n";
+    for (const std::string& l : lines) o << l;
+    if (labels.empty()) o << "\nNo peer of this conversion is installed.\n";
+    o << "\n";
+  }
+
+  void render_all(std::ostringstream& o) const {
+    o << "## All of orvelin's cases\n\n"
+         "| conversion | variant | size | 16-pixel path | Mpix/s | 8-pixel path | Mpix/s | "
+         "copy floor | source restore |\n|---|---|---|--:|--:|--:|--:|--:|--:|\n";
+    std::set<std::string> done;
+    for (const std::string& name : registration_order()) {
+      const case_info& c = registry().at(name);
+      if (c.kind != case_kind::ours) continue;
+      const std::string key = c.conv + "/" + c.variant + "/" + c.size;
+      if (!done.insert(key).second) continue;
+      const result* wide = find(ours_name(c.conv, c.variant, c.size, "16px"));
+      const result* narrow = find(ours_name(c.conv, c.variant, c.size, "8px"));
+      if (!wide && !narrow) continue;
+      auto mpix = [](const result* r) { return r && r->ok ? fmt("%.0f", r->mpix) : ""; };
+      std::string restore;
+      for (const result* r : {wide, narrow})
+        if (restore.empty() && r && r->ok && r->restore_ms >= 0) restore = ms_text(r->restore_ms);
+      o << "| " << conv_label(c.conv) << " | " << variant_text(c.variant) << " | "
+        << size_text(c.size) << " | " << time_cell(wide) << " | " << mpix(wide) << " | "
+        << time_cell(narrow) << " | " << mpix(narrow) << " | " << time_cell(find(c.floor))
+        << " | " << restore << " |\n";
+    }
+    o << "\n";
+  }
+
+  // One goal: orvelin's case against one peer (or the fastest of a conversion's peers
+  // when `label` is empty), met when the time ratio is below `limit`.
+  void render_goal(std::ostringstream& o, const std::string& text, const std::string& conv,
+                   const std::string& variant, const std::string& label, double limit) const {
+    const std::string size = "1280x1024";
+    const std::string ours_case = ours_name(conv, variant, size, "16px");
+    const result* ours = find(ours_case);
+    std::string peer_text = label;
+    const result* peer = nullptr;
+    bool installed = false;
+    if (label.empty()) {
+      for (const auto& [name, c] : registry()) {
+        if (c.kind != case_kind::peer || c.conv != conv || c.size != size) continue;
+        installed = true;
+        const result* r = find(name);
+        if (r && r->ok && (!peer || r->ms < peer->ms)) peer = r, peer_text = c.peer;
+      }
+      if (!peer) peer_text = "the fastest peer";
+    } else {
+      const std::string name = peer_case(conv, size, label);
+      installed = !name.empty();
+      peer = find(name);
+    }
+    std::string verdict;
+    if (!ours) verdict = "not run";
+    else if (!ours->ok) verdict = "not measured: orvelin " + ours->message;
+    else if (!installed) verdict = "not measured: peer not installed";
+    else if (!peer) verdict = "not measured: peer not run";
+    else if (!peer->ok) verdict = "not measured: peer " + peer->message;
+    else {
+      const double ratio = ours->ms / peer->ms;
+      verdict = ratio < limit ? "met" : "missed by x" + fmt("%.2f", ratio / limit);
+    }
+    o << "| " << text << " | " << peer_text << " | " << time_cell(ours) << " | "
+      << time_cell(peer) << " | "
+      << (ours && ours->ok && peer && peer->ok ? "x" + fmt("%.2f", ours->ms / peer->ms) : "")
+      << " | " << (limit == 1.0 ? "below x1" : "x" + fmt("%.1f", limit)) << " | " << verdict
+      << " |\n";
+  }
+
+  int runs_per_case() const {
+    int n = 0;
+    for (const auto& [name, r] : results_) n = std::max(n, r.runs);
+    return n;
+  }
+
+  std::string render() const {
+    std::ostringstream o;
+    const int runs = runs_per_case();
+    o << "## Benchmark\n\n"
+      << "Machine: " << cpu_model() << " (" << cpus_ << " logical CPUs); every case on one "
+      << "thread; compiler " << __VERSION__ << ".\n";
+    std::string found, missing;
+    for (const auto& [peer, version] : peer_versions())
+      found += (found.empty() ? "" : ", ") + peer + " " + version;
+    for (const std::string& m : missing_peers()) missing += (missing.empty() ? "" : ", ") + m;
+    o << "Peers: " << (found.empty() ? "none" : found) << "."
+      << (missing.empty() ? "" : " Not installed: " + missing + ".") << "\n\n"
+      << "Milliseconds per frame, "
+      << (runs > 1 ? "the median of " + std::to_string(runs) + " runs" : "one run")
+      << " each; Mpix/s counts input pixels. In brackets: orvelin's time over the peer's "
+         "(below 1, orvelin is faster). orvelin runs its 16-pixel path on 16-byte aligned "
+         "buffers; its Bayer source is restored from a pristine copy before every frame, "
+         "outside the timed region. The copy floor reads every input byte and writes every "
+         "output byte once. \"not converted\": the converter returned 0.\n\n";
+    o << "## Speed goals (1280 x 1024, 16-pixel path)\n\n"
+         "| goal | against | orvelin | peer | ratio | limit | result |\n"
+         "|---|---|--:|--:|--:|--:|---|\n";
+    render_goal(o, "Bayer to I420 q3 faster than the fastest peer", "bayer_i420", "q3", "", 1.0);
+    render_goal(o, "Bayer to I420 q3 faster than OpenCV bilinear", "bayer_i420", "q3",
+                "OpenCV bilinear + BGR to I420", 1.0);
+    render_goal(o, "Bayer to I420 q0 faster than OpenCV edge-aware", "bayer_i420", "q0",
+                "OpenCV edge-aware + BGR to I420", 1.0);
+    render_goal(o, "YUYV to I420 within x1.5 of libyuv", "yuyv_i420", "full", "libyuv", 1.5);
+    render_goal(o, "UYVY to I420 within x1.5 of libyuv", "uyvy_i420", "full", "libyuv", 1.5);
+    render_goal(o, "YUYV to RGB24 within x1.5 of libyuv", "yuyv_rgb24", "full",
+                "libyuv to ARGB to RGB24", 1.5);
+    render_goal(o, "UYVY to RGB24 within x1.5 of libyuv", "uyvy_rgb24", "full",
+                "libyuv to ARGB to RGB24", 1.5);
+    o << "\n## Against the peers (16-pixel path)\n\n";
+    const std::vector<std::string> qualities{"q3", "q2", "q1", "q0"};
+    const group groups[] = {
+        {"Bayer to I420", {"bayer_i420"}, qualities},
+        {"Bayer to RGB24", {"bayer_rgb24"}, qualities},
+        {"YUYV and UYVY to I420", {"yuyv_i420", "uyvy_i420"}, {"full"}},
+        {"YUYV and UYVY to RGB24", {"yuyv_rgb24", "uyvy_rgb24"}, {"full"}},
+        {"RGB24 to RGB32", {"rgb24_rgb32"}, {"full"}},
+    };
+    for (const group& g : groups) render_group(o, g);
+    render_all(o);
+    return o.str();
+  }
+
+  std::string path_;
+  int cpus_ = 0;
+  std::map<std::string, result> results_;
+};
+
+}  // namespace
+
+std::vector<std::string>& missing_peers() {
+  static std::vector<std::string> m;
+  return m;
+}
+
+std::unique_ptr<benchmark::BenchmarkReporter> make_table_reporter(const std::string& path) {
+  return std::make_unique<table_reporter>(path);
+}
+
+}  // namespace bench
