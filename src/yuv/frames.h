@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "yuv/output.h"
 
@@ -98,7 +99,7 @@ void interlaced_picture(ppl_context* c, const kset<Path>& k, const Out& out,
       break;
     }
     case 1: {
-      using L = reduced2_line<O, kset<Path>, V>;
+      using L = reduced_line<O, kset<Path>, V, 2>;
       int n = 0;
       for (; n + 1 < pairs; n += 2)
         out.lines(n, L{k, field_line(even, n)}, L{k, field_line(even, n + 1)});
@@ -106,7 +107,7 @@ void interlaced_picture(ppl_context* c, const kset<Path>& k, const Out& out,
       break;
     }
     default: {
-      using L = reduced4_line<O, kset<Path>, V>;
+      using L = reduced_line<O, kset<Path>, V, 4>;
       const int lines = pairs / 2;
       int n = 0;
       for (; n + 1 < lines; n += 2)
@@ -136,10 +137,8 @@ uint8_t interlaced_packed(ppl_context* c, const uint8_t* prev, const uint8_t* ev
     if (!fits<Path>(c, K) || (!Motion && c->decimation < 0)) return 0;
     const kset<Path> k;
     const frame_shape s(c, interlaced_lines(c));
-    if constexpr (K == out_kind::rgb24)
-      interlaced_picture<Path, O, Motion>(c, k, rgb24_out<Path, O>(k, dst, s), prev, even, odd);
-    else
-      interlaced_picture<Path, O, Motion>(c, k, packed_out<Path, O>(dst, s), prev, even, odd);
+    interlaced_picture<Path, O, Motion>(c, k, line_out<Path, O, K == out_kind::rgb24>(k, dst, s),
+                                        prev, even, odd);
     return 1;
   });
 }
@@ -167,7 +166,7 @@ uint8_t progressive_rgb24(ppl_context* c, const uint8_t* src, uint8_t* dst) {
     const kset<Path> k;
     const int h = c->in_height;
     const std::ptrdiff_t stride = std::ptrdiff_t{2} * c->in_width;
-    const rgb24_out<Path, O> out(k, dst, frame_shape(c, h));
+    const line_out<Path, O, true> out(k, dst, frame_shape(c, h));
     for (int n = 0; n < h; n += 2)
       out.lines(n, plain_line<V>{src + stride * n}, plain_line<V>{src + stride * (n + 1)});
     out.finish();
@@ -187,16 +186,24 @@ void progressive_i420_frame(ppl_context* c, const kset<Path>& k, const uint8_t* 
   out.finish();
 }
 
-template <class Path, class O>
-uint8_t progressive_i420(ppl_context* c, const uint8_t* src, uint8_t* dst_y, uint8_t* dst_u) {
+// Full-size I420 output, left-to-right mirroring chosen once per frame.
+template <class Path, class Frame>
+uint8_t full_size_i420(ppl_context* c, Frame frame) {
   return run_frame<Path>(c, [&]() -> uint8_t {
     if (c->decimation != 0 || !fits<Path>(c, out_kind::i420)) return 0;
     const kset<Path> k;
     if (c->h_mirror)
-      progressive_i420_frame<Path, O, true>(c, k, src, dst_y, dst_u);
+      frame(k, std::true_type{});
     else
-      progressive_i420_frame<Path, O, false>(c, k, src, dst_y, dst_u);
+      frame(k, std::false_type{});
     return 1;
+  });
+}
+
+template <class Path, class O>
+uint8_t progressive_i420(ppl_context* c, const uint8_t* src, uint8_t* dst_y, uint8_t* dst_u) {
+  return full_size_i420<Path>(c, [&](const kset<Path>& k, auto h) {
+    progressive_i420_frame<Path, O, decltype(h)::value>(c, k, src, dst_y, dst_u);
   });
 }
 
@@ -232,14 +239,8 @@ void yyyy_i420_frame(ppl_context* c, const kset<Path>& k, const uint8_t* src, ui
 
 template <class Path>
 uint8_t yyyy_i420(ppl_context* c, const uint8_t* src, uint8_t* dst_y, uint8_t* dst_u) {
-  return run_frame<Path>(c, [&]() -> uint8_t {
-    if (c->decimation != 0 || !fits<Path>(c, out_kind::i420)) return 0;
-    const kset<Path> k;
-    if (c->h_mirror)
-      yyyy_i420_frame<Path, true>(c, k, src, dst_y, dst_u);
-    else
-      yyyy_i420_frame<Path, false>(c, k, src, dst_y, dst_u);
-    return 1;
+  return full_size_i420<Path>(c, [&](const kset<Path>& k, auto h) {
+    yyyy_i420_frame<Path, decltype(h)::value>(c, k, src, dst_y, dst_u);
   });
 }
 

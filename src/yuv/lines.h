@@ -76,28 +76,22 @@ struct avg_line {
   }
 };
 
-// A field line reduced 2:1 or 4:1.
-template <class O, class K, class V>
-struct reduced2_line {
+// A field line reduced 2:1 (F = 2) or 4:1 (F = 4).
+template <class O, class K, class V, int F>
+struct reduced_line {
   const K& k;
   const uint8_t* p;
-  void piece(int u, V& a, V& b) const {
+  V reduce(const uint8_t* q) const {
     constexpr int B = V::bytes;
-    const uint8_t* q = p + std::ptrdiff_t{4} * B * u;
-    a = reduce2<O>(k, load<V>(q), load<V>(q + B));
-    b = reduce2<O>(k, load<V>(q + 2 * B), load<V>(q + 3 * B));
+    if constexpr (F == 2)
+      return reduce2<O>(k, load<V>(q), load<V>(q + B));
+    else
+      return reduce4<O>(k, load<V>(q), load<V>(q + B), load<V>(q + 2 * B), load<V>(q + 3 * B));
   }
-};
-template <class O, class K, class V>
-struct reduced4_line {
-  const K& k;
-  const uint8_t* p;
   void piece(int u, V& a, V& b) const {
-    constexpr int B = V::bytes;
-    const uint8_t* q = p + std::ptrdiff_t{8} * B * u;
-    a = reduce4<O>(k, load<V>(q), load<V>(q + B), load<V>(q + 2 * B), load<V>(q + 3 * B));
-    b = reduce4<O>(k, load<V>(q + 4 * B), load<V>(q + 5 * B), load<V>(q + 6 * B),
-                   load<V>(q + 7 * B));
+    const uint8_t* q = p + std::ptrdiff_t{2} * F * V::bytes * u;
+    a = reduce(q);
+    b = reduce(q + F * V::bytes);
   }
 };
 

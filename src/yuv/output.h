@@ -28,61 +28,35 @@ inline void fill(uint8_t* p, std::ptrdiff_t bytes, V value) {
   for (std::ptrdiff_t i = 0; i < bytes; i += V::bytes) store(p + i, value);
 }
 
-// ---- packed 4:2:2 --------------------------------------------------------------------
-template <class Path, class O>
-struct packed_out {
+// ---- packed 4:2:2 (the input's byte order, top-down) or RGB24 (bottom-up) --------------
+template <class Path, class O, bool Rgb>
+struct line_out {
   using V = typename Path::V;
-  uint8_t* dst;
-  frame_shape s;
-  std::ptrdiff_t stride;
-  int pieces;
-  packed_out(uint8_t* d, const frame_shape& sh)
-      : dst(d), s(sh), stride(std::ptrdiff_t{2} * sh.out_w), pieces(sh.out_w / Path::block) {}
-
-  template <class L>
-  void line(int k, const L& src) const {
-    uint8_t* row = dst + stride * (s.top + k);
-    for (int u = 0; u < pieces; ++u) {
-      V a, b;
-      src.piece(u, a, b);
-      store(row + 2 * V::bytes * u, a);
-      store(row + 2 * V::bytes * u + V::bytes, b);
-    }
-  }
-  template <class L0, class L1>
-  void lines(int k, const L0& a, const L1& b) const {
-    line(k, a);
-    line(k + 1, b);
-  }
-  void finish() const {
-    if (!s.black) return;
-    const V black = set1_i16<V>(static_cast<int16_t>(O::black));
-    fill(dst, stride * s.top, black);
-    fill(dst + stride * s.first_bottom(), stride * s.bottom, black);
-  }
-};
-
-// ---- RGB24, bottom-up ----------------------------------------------------------------
-template <class Path, class O>
-struct rgb24_out {
-  using V = typename Path::V;
+  static constexpr int B = V::bytes;
   const kset<Path>& k;
   uint8_t* dst;
   frame_shape s;
   std::ptrdiff_t stride;
   int pieces;
-  rgb24_out(const kset<Path>& ks, uint8_t* d, const frame_shape& sh)
-      : k(ks), dst(d), s(sh), stride(std::ptrdiff_t{3} * sh.out_w), pieces(sh.out_w / Path::block) {}
+  line_out(const kset<Path>& ks, uint8_t* d, const frame_shape& sh)
+      : k(ks), dst(d), s(sh), stride(std::ptrdiff_t{Rgb ? 3 : 2} * sh.out_w),
+        pieces(sh.out_w / Path::block) {}
 
-  uint8_t* row(int r) const { return dst + stride * (s.out_h - 1 - r); }
+  // The buffer row of output line r (from the top).
+  uint8_t* row(int r) const { return dst + stride * (Rgb ? s.out_h - 1 - r : r); }
   template <class L>
   void line(int n, const L& src) const {
-    const kset<Path> kk = k;  // a local copy: the stores below cannot alias it
+    const kset<Path> kc = k;  // a local copy: the stores below cannot alias it
     uint8_t* out = row(s.top + n);
     for (int u = 0; u < pieces; ++u) {
       V a, b;
       src.piece(u, a, b);
-      store_rgb24<O>(kk, out + 3 * V::bytes * u, a, b);
+      if constexpr (Rgb) {
+        store_rgb24<O>(kc, out + 3 * B * u, a, b);
+      } else {
+        store(out + 2 * B * u, a);
+        store(out + 2 * B * u + B, b);
+      }
     }
   }
   template <class L0, class L1>
@@ -92,9 +66,10 @@ struct rgb24_out {
   }
   void finish() const {
     if (!s.black) return;
-    // The top lines are the last rows of the buffer, the bottom lines its first rows.
-    fill(row(s.top - 1), stride * s.top, k.zero);
-    fill(dst, stride * s.bottom, k.zero);
+    const V black = Rgb ? k.zero : set1_i16<V>(static_cast<int16_t>(O::black));
+    // Bottom-up, the top lines are the last rows of the buffer and the bottom lines its first.
+    fill(row(Rgb ? s.top - 1 : 0), stride * s.top, black);
+    fill(row(Rgb ? s.out_h - 1 : s.first_bottom()), stride * s.bottom, black);
   }
 };
 
