@@ -126,7 +126,7 @@ void fill_fields(Rng& rng, uint8_t* prev, uint8_t* even, uint8_t* odd, std::size
     else if (r < 4) v += rng.below(41) - 20;
     odd[i] = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
   }
-  // Now and then a whole uniform region or an odd field equal to the previous one.
+  // Now and then an odd field equal to the previous one: nothing moves.
   if (rng.below(4) == 0) std::memcpy(odd, prev, n);
 }
 
