@@ -235,6 +235,27 @@ ORVELIN_API uint8_t BaylorToRGB32MMX(PPL_BAYER_ARGS);
 ORVELIN_API uint8_t BaylorToRGB32MMX_deci_2_1(PPL_BAYER_ARGS);
 ORVELIN_API uint8_t BaylorToRGB32MMX_intp_1_2(PPL_BAYER_ARGS);
 
+/* YUV input. Packed 4:2:2 frames and fields are lines of 2 x in_width bytes. The
+ * progressive converters convert at full size only (another mode: nothing written,
+ * result 0); the I420 ones honour both mirror flags (the planes become their exact
+ * mirror images, black lines included), RGB24 output is never mirrored. Every converter
+ * draws the black lines of its geometry (Y 16 and U, V 128; RGB24 zero bytes) above and
+ * below the picture, except at 1:2, where the picture starts at the top and the rows
+ * after it are not written. In I420 output, chroma row top / 2 + q holds the average of
+ * picture lines 2q and 2q + 1, every other chroma row is black; the chroma planes hold
+ * out_height / 2 rows. RGB24 rows are stored bottom-up, limited-range BT.601 (weights in
+ * 64ths, truncating), bright blue saturating at 255.
+ *
+ * YUYVYYYY and UYVYYYYY (one layout under two names, read alike): lines of 12-byte units
+ * of 8 pixels; the luma of pixels 0..3 at unit bytes 0, 2, 4, 6 and of pixels 4..7 at
+ * bytes 8..11, four chroma bytes c0..c3 at 1, 3, 5, 7. With a and b the chroma bytes of a
+ * unit on source lines 2p and 2p + 1, chroma row p takes, per unit j,
+ *     U[4j .. 4j + 3] = a0 a2 b0 b2,   V[4j .. 4j + 3] = a1 a3 b1 b3.
+ *
+ * Geometries set through ppl_new_frame_size and ppl_set_decimation whose input width is
+ * not a multiple of 16, or whose output rows are not whole 8-pixel steps (16 for I420),
+ * are not converted: nothing is written and the result is 0. Every size pair that
+ * ppl_new_frame_sizes accepts meets both. */
 ORVELIN_API uint8_t YUYVToI420MMX(PPL_PROG_ARGS);
 ORVELIN_API uint8_t UYVYToI420MMX(PPL_PROG_ARGS);
 ORVELIN_API uint8_t YUYVToRGB24MMX(PPL_PROG_ARGS);
@@ -244,6 +265,12 @@ ORVELIN_API uint8_t UYVYYYYYToI420MMX(PPL_PROG_ARGS);
 /* Converts nothing and returns 0. */
 ORVELIN_API uint8_t RGB24ToRGB32MMX(PPL_PROG_ARGS);
 
+/* Interlaced fields: even_field gives the even output lines, odd_field the odd ones; the
+ * chroma of an odd line (every line pair but the last) is replaced by the average of the
+ * even lines above and below where the motion test against prev_field finds it moving
+ * (ppl_set_intl_3T_threshold). At 2:1 and 4:1 the even field alone is reduced. The
+ * _no_motion converters weave without the test and convert nothing at 1:2 (result 0);
+ * the UYVY-to-YUYV converters convert nothing (result 0). Never mirrored. */
 ORVELIN_API uint8_t IntlYUYVToYUYVMMX(PPL_INTL_ARGS);
 ORVELIN_API uint8_t IntlYUYVToYUYVMMX_no_motion(PPL_INTL_ARGS);
 ORVELIN_API uint8_t IntlUYVYToUYVYMMX(PPL_INTL_ARGS);

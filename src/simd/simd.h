@@ -251,4 +251,80 @@ template <class V> inline void to_bytes(V v, uint8_t* out) { store(out, v); }
 inline void end_vector_section(v64*) { _mm_empty(); }
 inline void end_vector_section(v128*) {}
 
+
+// ---- packed-pixel helpers (the YUV engine) ----------------------------------------------
+// 32-bit lanes 0, 2, 4, ... of a followed by those of b, and lanes 1, 3, 5, ... alike: the
+// even and the odd pixel pairs of packed 4:2:2 bytes.
+inline v64 even_dwords(v64 a, v64 b) { return unpacklo32(a, b); }
+inline v64 odd_dwords(v64 a, v64 b) { return unpackhi32(a, b); }
+inline v128 even_dwords(v128 a, v128 b) {
+  return {_mm_unpacklo_epi64(_mm_shuffle_epi32(a.m, _MM_SHUFFLE(3, 1, 2, 0)),
+                             _mm_shuffle_epi32(b.m, _MM_SHUFFLE(3, 1, 2, 0)))};
+}
+inline v128 odd_dwords(v128 a, v128 b) {
+  return {_mm_unpacklo_epi64(_mm_shuffle_epi32(a.m, _MM_SHUFFLE(2, 0, 3, 1)),
+                             _mm_shuffle_epi32(b.m, _MM_SHUFFLE(2, 0, 3, 1)))};
+}
+
+// Stores the bytes of b, g and r interleaved as 3 x bytes bytes b0 g0 r0 b1 g1 r1 ...
+inline void store_bgr24(void* p, v64 b, v64 g, v64 r) {
+  const __m64 z = _mm_setzero_si64();
+  const __m64 bg_lo = _mm_unpacklo_pi8(b.m, g.m), bg_hi = _mm_unpackhi_pi8(b.m, g.m);
+  const __m64 r_lo = _mm_unpacklo_pi8(r.m, z), r_hi = _mm_unpackhi_pi8(r.m, z);
+  // Two pixels b g r 0 per quad, squeezed to six bytes at its low end.
+  auto six = [](__m64 q) {
+    const uint64_t x = static_cast<uint64_t>(_mm_cvtm64_si64(q));
+    return (x & 0xffffffu) | ((x >> 8) & 0xffffff000000u);
+  };
+  const uint64_t c0 = six(_mm_unpacklo_pi16(bg_lo, r_lo)), c1 = six(_mm_unpackhi_pi16(bg_lo, r_lo));
+  const uint64_t c2 = six(_mm_unpacklo_pi16(bg_hi, r_hi)), c3 = six(_mm_unpackhi_pi16(bg_hi, r_hi));
+  const uint64_t out[3] = {c0 | (c1 << 48), (c1 >> 16) | (c2 << 32), (c2 >> 32) | (c3 << 16)};
+  std::memcpy(p, out, sizeof out);
+}
+inline void store_bgr24(void* p, v128 b, v128 g, v128 r) {
+  const __m128i z = _mm_setzero_si128();
+  const __m128i bg_lo = _mm_unpacklo_epi8(b.m, g.m), bg_hi = _mm_unpackhi_epi8(b.m, g.m);
+  const __m128i r_lo = _mm_unpacklo_epi8(r.m, z), r_hi = _mm_unpackhi_epi8(r.m, z);
+  const __m128i m_lo = _mm_set_epi32(0, 0x00ffffff, 0, 0x00ffffff);
+  const __m128i m_hi = _mm_set_epi32(0x0000ffff, static_cast<int>(0xff000000u), 0x0000ffff,
+                                     static_cast<int>(0xff000000u));
+  // Four pixels b g r 0 per quad, squeezed to twelve bytes at its low end.
+  auto twelve = [&](__m128i q) {
+    const __m128i c = _mm_or_si128(_mm_and_si128(q, m_lo), _mm_and_si128(_mm_srli_epi64(q, 8), m_hi));
+    return _mm_or_si128(_mm_move_epi64(c), _mm_slli_si128(_mm_srli_si128(c, 8), 6));
+  };
+  const __m128i c0 = twelve(_mm_unpacklo_epi16(bg_lo, r_lo)), c1 = twelve(_mm_unpackhi_epi16(bg_lo, r_lo));
+  const __m128i c2 = twelve(_mm_unpacklo_epi16(bg_hi, r_hi)), c3 = twelve(_mm_unpackhi_epi16(bg_hi, r_hi));
+  __m128i* q = static_cast<__m128i*>(p);
+  _mm_storeu_si128(q, _mm_or_si128(c0, _mm_slli_si128(c1, 12)));
+  _mm_storeu_si128(q + 1, _mm_or_si128(_mm_srli_si128(c1, 4), _mm_slli_si128(c2, 8)));
+  _mm_storeu_si128(q + 2, _mm_or_si128(_mm_srli_si128(c2, 8), _mm_slli_si128(c3, 4)));
+}
+
+// Splits 3 x bytes bytes of 12-byte units (luma at unit bytes 0, 2, 4, 6 and 8 .. 11,
+// chroma at 1, 3, 5, 7) into the luma of the first and of the second half of the pixels
+// and the chroma bytes in unit order.
+inline void split_yyyy(v64 a, v64 b, v64 c, v64& luma0, v64& luma1, v64& chroma) {
+  const v64 m = set1_i16<v64>(0x00ff);
+  const v64 head1 = bytes_after<4>(b, c);  // the first eight bytes of the second unit
+  const v64 heads = packus16(and_(a, m), and_(head1, m));
+  luma0 = unpacklo32(heads, b);
+  luma1 = unpacklo32(shr_bytes<4>(heads), shr_bytes<4>(c));
+  chroma = packus16(srli16<8>(a), srli16<8>(head1));
+}
+inline void split_yyyy(v128 a, v128 b, v128 c, v128& luma0, v128& luma1, v128& chroma) {
+  const __m128i m = _mm_set1_epi16(0x00ff);
+  // The first eight bytes of units 0 and 1, and of units 2 and 3.
+  const __m128i h01 = _mm_unpacklo_epi64(a.m, _mm_or_si128(_mm_srli_si128(a.m, 12), _mm_slli_si128(b.m, 4)));
+  const __m128i h23 = _mm_unpackhi_epi64(b.m, _mm_slli_si128(c.m, 4));
+  const __m128i heads = _mm_packus_epi16(_mm_and_si128(h01, m), _mm_and_si128(h23, m));
+  // The last four bytes of the four units.
+  const __m128i t01 = _mm_unpacklo_epi32(_mm_srli_si128(a.m, 8), _mm_srli_si128(b.m, 4));
+  const __m128i t23 = _mm_unpacklo_epi32(c.m, _mm_srli_si128(c.m, 12));
+  const __m128i tails = _mm_unpacklo_epi64(t01, t23);
+  luma0 = {_mm_unpacklo_epi32(heads, tails)};
+  luma1 = {_mm_unpackhi_epi32(heads, tails)};
+  chroma = {_mm_packus_epi16(_mm_srli_epi16(h01, 8), _mm_srli_epi16(h23, 8))};
+}
+
 }  // namespace orvelin::simd
