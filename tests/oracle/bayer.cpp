@@ -308,7 +308,7 @@ void gather(const BayerControls& c, const Plane& raw, const Plane& cor,
 
 }  // namespace
 
-// ---- Public pieces ----
+// ---- Public functions ----
 
 Plane::Plane(int w, int h, uint8_t fill)
     : width(w), height(h), px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), fill) {}
