@@ -1,6 +1,7 @@
 // Hand-computed cases that pin the scalar Bayer-to-I420 model itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -556,7 +557,8 @@ TEST(BayerOracleModes, OneToTwoIsTheWidenedFullFrame) {
 
 // Mirrored planes are the exact mirror images of the unmirrored ones, at
 // every quality and mode, including partial last groups (136 = 17 blocks of
-// 8) and an odd output height (28 / 4 = 7 rows at 4:1).
+// 8) and an odd output height (28 / 4 = 7 rows at 4:1); at 1:2 v_mirror
+// widens the upside-down picture instead (checked separately below).
 TEST(BayerOracleModes, MirrorsAreExactMirrorImages) {
   const int w = 136, h = 28;
   const auto raw = random_frame(w, h, 4);
@@ -567,6 +569,7 @@ TEST(BayerOracleModes, MirrorsAreExactMirrorImages) {
       c.decimation = d;
       const BayerOutput plain = convert(c, raw);
       for (int m = 1; m < 4; ++m) {
+        if (d < 0 && (m & 2)) continue;
         c.h_mirror = m & 1;
         c.v_mirror = m & 2;
         const BayerOutput mir = convert(c, raw);
@@ -588,6 +591,40 @@ TEST(BayerOracleModes, MirrorsAreExactMirrorImages) {
       }
     }
   }
+}
+
+// At 1:2 v_mirror stores the 1:2 picture of the upside-down frame: widened
+// line 1 of the last line pair on top, line 0 of the first line pair repeated
+// at the bottom; h_mirror then reverses each of those rows.
+TEST(BayerOracleModes, VerticalMirrorAtOneToTwoWidensTheUpsideDownPicture) {
+  const int w = 136, h = 28;
+  const auto raw = random_frame(w, h, 8);
+  for (uint32_t q = 0; q <= 3; ++q)
+    for (bool hm : {false, true}) {
+      BayerControls c(w, h);
+      c.quality = q;
+      c.decimation = -1;
+      c.h_mirror = hm;
+      c.v_mirror = true;
+      const BayerOutput mir = convert(c, raw);
+      auto flip = [](const Plane& a) {
+        Plane o(a.width, a.height);
+        for (int y = 0; y < a.height; ++y)
+          for (int x = 0; x < a.width; ++x) o.at(y, x) = a.at(a.height - 1 - y, x);
+        return o;
+      };
+      const Plane ey = oracle::widen_1_2(flip(mir.luma_final));
+      const Plane eu = oracle::widen_1_2(flip(mir.u_full));
+      for (int y = 0; y < ey.height; ++y)
+        for (int x = 0; x < ey.width; ++x)
+          ASSERT_EQ(mir.y[static_cast<size_t>(y * ey.width + x)], ey.at(y, hm ? ey.width - 1 - x : x))
+              << "q" << q;
+      for (int y = 0; y < eu.height; ++y)
+        for (int x = 0; x < eu.width; ++x)
+          ASSERT_EQ(mir.u[static_cast<size_t>(y * eu.width + x)], eu.at(y, hm ? eu.width - 1 - x : x));
+      const int ow = mir.out_width;
+      EXPECT_TRUE(std::equal(mir.y.end() - ow, mir.y.end(), mir.y.end() - 2 * ow));
+    }
 }
 
 // ---- Statistics ----
@@ -847,7 +884,7 @@ TEST(BayerOracleSubstitute, MarkerRulePerPath) {
   }
 }
 
-TEST(BayerOracleSubstitute, OtherModesFillTheirPlanes) {
+TEST(BayerOracleSubstitute, TwoToOneFillsItsPlanesOtherModesNothing) {
   const int w = 72, h = 12;
   const auto raw = random_frame(w, h, 6);
   auto px = [&](int y, int x) { return raw[static_cast<size_t>(y * w + x)]; };
@@ -860,15 +897,15 @@ TEST(BayerOracleSubstitute, OtherModesFillTheirPlanes) {
   for (int i = 0; i < 6; ++i)
     for (int j = 0; j < 36; ++j) ASSERT_EQ(out.y[static_cast<size_t>(i * 36 + j)], px(2 * i, 2 * j));
   for (size_t i = 0; i < out.u.size(); ++i) ASSERT_EQ(out.u[i] + out.v[i], 256);
-  c.decimation = 2;
-  out = convert(c, raw);
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 18; ++j) ASSERT_EQ(out.y[static_cast<size_t>(i * 18 + j)], px(4 * i, 4 * j));
-  c.decimation = -1;
-  out = convert(c, raw);
-  Plane s(w, h);
-  s.px = raw;
-  EXPECT_EQ(out.y, oracle::widen_1_2(s).px);
+  // 4:1 and 1:2: no plane byte is written (the marker is not drawn at these widths).
+  for (int d : {2, -1}) {
+    c.decimation = d;
+    out = convert(c, raw);
+    const auto none = [](const std::vector<uint8_t>& m) {
+      return std::all_of(m.begin(), m.end(), [](uint8_t x) { return x == 0; });
+    };
+    EXPECT_TRUE(none(out.y_written) && none(out.u_written) && none(out.v_written)) << d;
+  }
 }
 
 // ---- Accepted sizes ----

@@ -162,24 +162,46 @@ void set_geometry(const BayerControls& c, BayerOutput* out) {
   out->y.assign(static_cast<std::size_t>(pixels), 0);
   out->u.assign(static_cast<std::size_t>(out->out_pixels_div4), 0);
   out->v.assign(static_cast<std::size_t>(out->out_pixels_div4), 0);
+  out->y_written.assign(out->y.size(), 1);
+  out->u_written.assign(out->u.size(), 0);
+  std::fill(out->u_written.begin(), out->u_written.begin() + out->chroma_bytes, 1);
+  out->v_written = out->u_written;
+}
+
+// The rows of a plane in reverse order.
+Plane upside_down(const Plane& a) {
+  Plane out(a.width, a.height);
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) out.at(y, x) = a.at(a.height - 1 - y, x);
+  return out;
 }
 
 // ---- Substitute frame (qualities above 3) ----
 //
-// The raw frame as luma at the frame's mode (the same placement as a
-// converted frame, never mirrored), every chroma byte of both planes 128,
-// then the marker: cw = Wo / 10, ch = Ho / 12; when cw is a multiple of the
+// At full size and 2:1 the raw frame as luma (the same placement as a
+// converted frame, never mirrored) and every chroma byte of both planes 128;
+// at 1:2 and 4:1 nothing of the planes. Then the marker: cw = Wo / 10, ch = Ho / 12; when cw is a multiple of the
 // path's block width a ch x cw block of 0xFF goes into the V plane at
 // column (q mod 5) x cw, row (q / 5) x ch, and the position q moves on
 // (29 wraps to 0); otherwise nothing is drawn and q stays.
 void substitute(const BayerControls& c, const uint8_t* raw, BayerOutput* out) {
   const Plane s = plane_from(raw, c.width, c.height);
   const Plane grey(c.width / 2, c.height / 2, 128);
-  const Picture pic = picture_for_mode(s, grey, grey, c.decimation, false);
-  store(pic.y, false, false, &out->y);
-  for (auto& b : out->u) b = 128;
-  for (auto& b : out->v) b = 128;
-  out->chroma_bytes = out->out_pixels_div4;
+  if (c.decimation == 0 || c.decimation == 1) {
+    const Picture pic = picture_for_mode(s, grey, grey, c.decimation, false);
+    store(pic.y, false, false, &out->y);
+    for (auto& b : out->u) b = 128;
+    for (auto& b : out->v) b = 128;
+    out->chroma_bytes = out->out_pixels_div4;
+    out->u_written.assign(out->u.size(), 1);
+    out->v_written.assign(out->v.size(), 1);
+  } else {
+    // The other modes write nothing but the marker.
+    out->chroma_bytes = 0;
+    out->y_written.assign(out->y.size(), 0);
+    out->u_written.assign(out->u.size(), 0);
+    out->v_written.assign(out->v.size(), 0);
+  }
 
   int32_t q = c.marker_pos;
   const int cw = out->out_width / 10;
@@ -189,8 +211,11 @@ void substitute(const BayerControls& c, const uint8_t* raw, BayerOutput* out) {
     const int top = (q / 5) * ch;
     const int left = (q % 5) * cw;
     for (int r = 0; r < ch; ++r)
-      for (int x = 0; x < cw; ++x)
-        out->v[static_cast<std::size_t>((top + r) * stride + left + x)] = 0xFF;
+      for (int x = 0; x < cw; ++x) {
+        const std::size_t i = static_cast<std::size_t>((top + r) * stride + left + x);
+        out->v[i] = 0xFF;
+        out->v_written[i] = 1;
+      }
     q = (q + 1) % 30;
   }
   out->marker_pos = q;
@@ -619,11 +644,18 @@ bool bayer_to_i420(const BayerControls& c, const uint8_t* raw, BayerOutput* out)
       out->v_full.at(p, j) = chroma_v(c, rv, gv, bv);
     }
 
+  // At 1:2 v_mirror widens the upside-down picture (the repeated row stays the bottom
+  // one); everywhere else it reverses the rows of the stored picture.
+  const bool flip_first = c.decimation < 0 && c.v_mirror;
   const Picture pic =
-      picture_for_mode(out->luma_final, out->u_full, out->v_full, c.decimation, c.quality < 3);
-  store(pic.y, c.h_mirror, c.v_mirror, &out->y);
-  store(pic.u, c.h_mirror, c.v_mirror, &out->u);
-  store(pic.v, c.h_mirror, c.v_mirror, &out->v);
+      flip_first ? picture_for_mode(upside_down(out->luma_final), upside_down(out->u_full),
+                                    upside_down(out->v_full), c.decimation, c.quality < 3)
+                 : picture_for_mode(out->luma_final, out->u_full, out->v_full, c.decimation,
+                                    c.quality < 3);
+  const bool vm = c.v_mirror && !flip_first;
+  store(pic.y, c.h_mirror, vm, &out->y);
+  store(pic.u, c.h_mirror, vm, &out->u);
+  store(pic.v, c.h_mirror, vm, &out->v);
   out->result = 1;
   return true;
 }

@@ -59,7 +59,9 @@
 //               out[2i] = avg(a[i-1], a[i]) with a[-1] = a[0]; row 2k is the
 //               widened row k, row 2k+1 the average of rows 2k and 2k+2, the
 //               last row a copy of the one above.
-//      h_mirror reverses every row, v_mirror the row order of each plane.
+//      h_mirror reverses every row, v_mirror the row order of each plane;
+//      at mode -1 v_mirror widens the upside-down mode-0 planes instead, so
+//      that the repeated row is again the bottom one.
 //    With an odd Ho the bytes of a chroma plane past its Ho/2 rows are not
 //    written by the converter (the model leaves them 0; see chroma_bytes).
 //
@@ -180,6 +182,9 @@ struct BayerOutput {
   std::vector<uint8_t> y;   // out_width x out_height
   std::vector<uint8_t> u;   // out_pixels_div4
   std::vector<uint8_t> v;   // out_pixels_div4
+  // 1 for each byte of a plane that the converter writes, 0 for the bytes it leaves
+  // as they were (the chroma tails of an odd Ho, the substitute frame's other modes).
+  std::vector<uint8_t> y_written, u_written, v_written;
   BayerStats stats;
   bool scale_recorded = false;  // false for the substitute frame
   uint32_t stats_scale = 0;
