@@ -15,6 +15,9 @@ namespace orvelin::bayer {
 
 using namespace simd;
 
+// The stages are small and run once per block and row: always inlined into the step.
+#define PPL_STAGE inline __attribute__((always_inline))
+
 // Line-pair classes of the block walk and block classes within a line pair.
 enum class pair_kind { top, mid, pen, bot };
 enum class block_kind { left, inner, r3, r2, r1 };
@@ -60,9 +63,8 @@ struct frame {
   uint32_t quality;
   uint8_t* ring[4];
 
-  // Raw-sample correction of even and odd rows.
-  V gain[2], delta[2];
-  const uint8_t* gamma;
+  // Raw-sample correction by row parity and column parity (see correct_block).
+  alignas(16) uint8_t correction[2][2][256];
   // Colour conversion rows Y, U, V and the terms added before their shifts.
   V cy[3], cu[3], cv[3], y_offset, round32;
   // Edge enhancement: threshold, and the factor scaled for an exact high-word product.
@@ -128,11 +130,17 @@ void frame_setup(frame<Path, Fam>& f, ppl_context* ctx, uint8_t* src) {
   f.ring[1] = ctx->line_ring1;
   f.ring[2] = ctx->line_ring2;
   f.ring[3] = ctx->line_ring3;
-  f.gain[0] = load<V>(par.gain_vec_even);
-  f.gain[1] = load<V>(par.gain_vec_odd);
-  f.delta[0] = load<V>(par.delta_vec_even);
-  f.delta[1] = load<V>(par.delta_vec_odd);
-  f.gamma = ctx->rgb_gamma_table;
+  // gamma[sat8(((s x gain) mod 2^16 >> 5) + delta)], the offset added without a wrap,
+  // for the first two lanes of the even-row and odd-row vectors.
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 2; ++c) {
+      const uint32_t gain = r ? par.gain_vec_odd[c] : par.gain_vec_even[c];
+      const int32_t delta = r ? par.delta_vec_odd[c] : par.delta_vec_even[c];
+      for (uint32_t s = 0; s < 256; ++s) {
+        const int32_t v = static_cast<int32_t>(((s * gain) & 0xffffu) >> 5) + delta;
+        f.correction[r][c][s] = ctx->rgb_gamma_table[v < 0 ? 0 : v > 255 ? 255 : v];
+      }
+    }
   for (int i = 0; i < 3; ++i) {
     f.cy[i] = load<V>(par.yuv_coef[i]);
     f.cu[i] = load<V>(par.yuv_coef[3 + i]);

@@ -23,9 +23,9 @@ namespace orvelin::bayer {
 
 // k bytes of a row of len bytes at source column col, the first k bytes of v in source
 // order; with h_mirror at the mirrored column, reversed.
-template <int K, class V>
-inline void put(uint8_t* row, int len, int col, V v, bool hm) {
-  if (hm) store_low<K>(row + len - col - K, shr_bytes<V::bytes - K>(reverse_bytes(v)));
+template <int K, bool HM, class V>
+inline void put(uint8_t* row, int len, int col, V v) {
+  if constexpr (HM) store_low<K>(row + len - col - K, shr_bytes<V::bytes - K>(reverse_bytes(v)));
   else store_low<K>(row + col, v);
 }
 // Even bytes, and every fourth byte from byte j, moved to the low end.
@@ -55,7 +55,6 @@ struct i420_family {
 
   template <class Path>
   struct state {
-    using V = typename Path::V;
     uint8_t *y, *u;
     int vdist;  // U plane to V plane
     int wo, ho, cw, crows;
@@ -68,7 +67,6 @@ struct i420_family {
     uint8_t *y0, *y1, *ymid, *ybtw, *yprev, *ycopy;
     uint8_t *c, *cbtw, *cprev, *ccopy;
     bool copy_line1, put_y, put_c;
-    V prev_y0, prev_y1, prev_c;  // quality 3 at 1:2: the block before
 
     uint8_t* yrow(int r) const { return y + (vm ? ho - 1 - r : r) * wo; }
     uint8_t* crow(int i) const { return u + (vm ? crows - 1 - i : i) * cw; }
@@ -132,51 +130,51 @@ struct i420_family {
 
   // ---- the colour stage's ring stores -------------------------------------------------------
   template <class F, class V>
-  static void colour(F& f, int y, int k, const rgb_eo<V>& c) {
+  static PPL_STAGE void colour(F& f, int y, int k, const rgb_eo<V>& c) {
     store(f.ring_at(ring_luma, y, k), luma_bytes(f, c));
     if (!(y & 1)) store(f.ring_at(ring_chroma, y, k), chroma_bytes(f, c.r[0], c.g[0], c.b[0]));
   }
 
   // ---- block output ----------------------------------------------------------------------------
   // Output bytes of block b: luma of both rows, clamped chroma (U0 V0 U2 V2 ...).
-  template <class S, class V>
+  template <bool HM, class S, class V>
   static void emit_full(const S& s, int b, V y0, V y1, V cc) {
     constexpr int B = V::bytes;
-    put<B>(s.y0, s.wo, B * b, y0, s.hm);
-    put<B>(s.y1, s.wo, B * b, y1, s.hm);
-    put<B / 2>(s.c, s.cw, B / 2 * b, low_even(cc), s.hm);
-    put<B / 2>(s.c + s.vdist, s.cw, B / 2 * b, low_odd(cc), s.hm);
+    put<B, HM>(s.y0, s.wo, B * b, y0);
+    put<B, HM>(s.y1, s.wo, B * b, y1);
+    put<B / 2, HM>(s.c, s.cw, B / 2 * b, low_even(cc));
+    put<B / 2, HM>(s.c + s.vdist, s.cw, B / 2 * b, low_odd(cc));
   }
   // 2:1: yh holds the B / 2 kept luma bytes.
-  template <class S, class V>
+  template <bool HM, class S, class V>
   static void emit_half(const S& s, int b, V yh, V cc) {
     constexpr int B = V::bytes;
-    put<B / 2>(s.y0, s.wo, B / 2 * b, yh, s.hm);
+    put<B / 2, HM>(s.y0, s.wo, B / 2 * b, yh);
     if (s.put_c) {
-      put<B / 4>(s.c, s.cw, B / 4 * b, low_quarter<0>(cc), s.hm);
-      put<B / 4>(s.c + s.vdist, s.cw, B / 4 * b, low_quarter<1>(cc), s.hm);
+      put<B / 4, HM>(s.c, s.cw, B / 4 * b, low_quarter<0>(cc));
+      put<B / 4, HM>(s.c + s.vdist, s.cw, B / 4 * b, low_quarter<1>(cc));
     }
   }
   // 4:1: yq holds the B / 4 kept luma bytes.
-  template <class S, class V>
+  template <bool HM, class S, class V>
   static void emit_quarter(const S& s, int b, V yq, V cc) {
     constexpr int B = V::bytes;
-    if (s.put_y) put<B / 4>(s.y0, s.wo, B / 4 * b, yq, s.hm);
+    if (s.put_y) put<B / 4, HM>(s.y0, s.wo, B / 4 * b, yq);
     if (s.put_c) {
-      put<B / 8>(s.c, s.cw, B / 8 * b, low_even(low_quarter<0>(cc)), s.hm);
-      put<B / 8>(s.c + s.vdist, s.cw, B / 8 * b, low_even(low_quarter<1>(cc)), s.hm);
+      put<B / 8, HM>(s.c, s.cw, B / 8 * b, low_even(low_quarter<0>(cc)));
+      put<B / 8, HM>(s.c + s.vdist, s.cw, B / 8 * b, low_even(low_quarter<1>(cc)));
     }
   }
-  // 1:2, with the block before (for block 0 the block itself repeated by the caller).
-  template <class S, class V>
+  // 1:2, with the block before (for block 0 the block itself, see first_prev).
+  template <bool HM, class S, class V>
   static void emit_double(const S& s, int b, V y0, V y1, V cc, V py0, V py1, V pcc) {
     constexpr int B = V::bytes;
     V a0, a1, b0, b1;
     widen(y0, py0, a0, a1);
     widen(y1, py1, b0, b1);
     // Memory order of the 2B bytes of each row.
-    const int off = s.hm ? s.wo - 2 * B * (b + 1) : 2 * B * b;
-    if (s.hm) {
+    const int off = HM ? s.wo - 2 * B * (b + 1) : 2 * B * b;
+    if constexpr (HM) {
       const V t0 = reverse_bytes(a1), t1 = reverse_bytes(b1);
       a1 = reverse_bytes(a0), b1 = reverse_bytes(b0);
       a0 = t0, b0 = t1;
@@ -192,12 +190,12 @@ struct i420_family {
       store(s.ycopy + off, s.copy_line1 ? b0 : a0);
       store(s.ycopy + off + B, s.copy_line1 ? b1 : a1);
     }
-    const int coff = s.hm ? s.cw - B * (b + 1) : B * b;
+    const int coff = HM ? s.cw - B * (b + 1) : B * b;
     for (int plane = 0; plane < 2; ++plane) {
       const V cur = plane ? odd_px(cc) : even_px(cc), prev = plane ? odd_px(pcc) : even_px(pcc);
       const V uu = packus16(prev, cur);  // the block before, then this block
       V w = unpackhi8(avg_u8(uu, shl_bytes<1>(uu)), uu);
-      if (s.hm) w = reverse_bytes(w);
+      if constexpr (HM) w = reverse_bytes(w);
       const int d = plane ? s.vdist : 0;
       store(s.c + d + coff, w);
       if (s.cbtw) store(s.cbtw + d + coff, avg_u8(load<V>(s.cprev + d + coff), w));
@@ -212,34 +210,39 @@ struct i420_family {
   // Output of block b of line pair p at qualities 0 to 2, from the rings.
   template <int Q, class F>
   static void output(F& f, int p, int b) {
+    if (f.out.hm) output_t<Q, true>(f, p, b);
+    else output_t<Q, false>(f, p, b);
+  }
+  template <int Q, bool HM, class F>
+  static void output_t(F& f, int p, int b) {
     using V = typename F::V;
     const auto& s = f.out;
     const int yr = Q == 0 ? ring_luma_final : ring_luma;
     const int y = 2 * p;
     switch (s.mode) {
       case 0:
-        emit_full(s, b, load<V>(f.ring_at(yr, y, b)), load<V>(f.ring_at(yr, y + 1, b)),
-                  chroma_out(load<V>(f.ring_at(ring_chroma, y, b))));
+        emit_full<HM>(s, b, load<V>(f.ring_at(yr, y, b)), load<V>(f.ring_at(yr, y + 1, b)),
+                      chroma_out(load<V>(f.ring_at(ring_chroma, y, b))));
         break;
       case 1:
-        emit_half(s, b, low_even(load<V>(f.ring_at(yr, y, b))),
-                  chroma_out(load<V>(f.ring_at(ring_chroma, y, b))));
+        emit_half<HM>(s, b, low_even(load<V>(f.ring_at(yr, y, b))),
+                      chroma_out(load<V>(f.ring_at(ring_chroma, y, b))));
         break;
       case 2:
         if (s.put_y || s.put_c)
-          emit_quarter(s, b, low_quarter<0>(load<V>(f.ring_at(yr, y, b))),
-                       chroma_out(load<V>(f.ring_at(ring_chroma, y, b))));
+          emit_quarter<HM>(s, b, low_quarter<0>(load<V>(f.ring_at(yr, y, b))),
+                           chroma_out(load<V>(f.ring_at(ring_chroma, y, b))));
         break;
       default: {
         const V y0 = load<V>(f.ring_at(yr, y, b)), y1 = load<V>(f.ring_at(yr, y + 1, b));
         const V c = load<V>(f.ring_at(ring_chroma, y, b));
         if (b == 0) {
-          emit_double(s, b, y0, y1, chroma_out(c), first_prev(y0), first_prev(y1),
-                      chroma_out(first_prev_chroma(c)));
+          emit_double<HM>(s, b, y0, y1, chroma_out(c), first_prev(y0), first_prev(y1),
+                          chroma_out(first_prev_chroma(c)));
         } else {
-          emit_double(s, b, y0, y1, chroma_out(c), load<V>(f.ring_at(yr, y, b - 1)),
-                      load<V>(f.ring_at(yr, y + 1, b - 1)),
-                      chroma_out(load<V>(f.ring_at(ring_chroma, y, b - 1))));
+          emit_double<HM>(s, b, y0, y1, chroma_out(c), load<V>(f.ring_at(yr, y, b - 1)),
+                          load<V>(f.ring_at(yr, y + 1, b - 1)),
+                          chroma_out(load<V>(f.ring_at(ring_chroma, y, b - 1))));
         }
         break;
       }
@@ -247,41 +250,53 @@ struct i420_family {
   }
 
   // ---- quality 3 -----------------------------------------------------------------------------
-  // One block of 2 x 2 cells, corrected in place at px: every pixel takes its cell's R and
-  // B; the B and R pixels the mean of the greens, the green pixels their own.
-  template <class F>
-  static void cell_block(F& f, int, int b, const uint8_t* px) {
-    using V = typename F::V;
-    auto& s = f.out;
-    const quad<V> q = quad_block(f, px);
-    const V base = add16(add16(mullo16(f.cy[0], q.r), mullo16(f.cy[2], q.b)), f.y_offset);
-    auto luma = [&](V g) { return srai16<6>(add16(base, mullo16(f.cy[1], g))); };
-    auto chroma = [&]() { return chroma_out(chroma_bytes(f, q.r, q.ga, q.b)); };
-    const V ya = luma(q.ga);
+  // The blocks of line pair p: correct(b) corrects block b in place and returns its rows.
+  // Every pixel takes its 2 x 2 cell's R and B; the B and R pixels the mean of the
+  // cell's greens, the green pixels their own.
+  template <class F, class Correct>
+  static void cell_row(F& f, int p, Correct&& correct) {
+    const auto& s = f.out;
     switch (s.mode) {
-      case 0:
-        emit_full(s, b, luma_clamp(interleave_packus16(ya, luma(q.gb))),
-                  luma_clamp(interleave_packus16(luma(q.gr), ya)), chroma());
-        break;
-      case 1:
-        emit_half(s, b, luma_clamp(packus16(ya, zero<V>())), s.put_c ? chroma() : zero<V>());
-        break;
+      case 0: s.hm ? cells<0, true>(f, correct) : cells<0, false>(f, correct); break;
+      case 1: s.hm ? cells<1, true>(f, correct) : cells<1, false>(f, correct); break;
       case 2:
-        if (s.put_y || s.put_c)
-          emit_quarter(s, b, luma_clamp(low_even(packus16(ya, zero<V>()))),
-                       s.put_c ? chroma() : zero<V>());
+        if (!s.put_y && !s.put_c) {
+          for (int b = 0; b < f.n; ++b) correct(b);
+        } else {
+          s.hm ? cells<2, true>(f, correct) : cells<2, false>(f, correct);
+        }
         break;
-      default: {
+      default: s.hm ? cells<-1, true>(f, correct) : cells<-1, false>(f, correct); break;
+    }
+    (void)p;
+  }
+  template <int Mode, bool HM, class F, class Correct>
+  static void cells(F& f, Correct& correct) {
+    using V = typename F::V;
+    const auto& s = f.out;
+    const V cy0 = f.cy[0], cy1 = f.cy[1], cy2 = f.cy[2], yoff = f.y_offset;
+    const bool chroma = Mode <= 0 || s.put_c;
+    V py0 = zero<V>(), py1 = zero<V>(), pc = zero<V>();
+    for (int b = 0; b < f.n; ++b) {
+      const row_pair<V> rows = correct(b);
+      const quad<V> q = quad_block(rows.r0, rows.r1);
+      const V base = add16(add16(mullo16(cy0, q.r), mullo16(cy2, q.b)), yoff);
+      auto luma = [&](V g) { return srai16<6>(add16(base, mullo16(cy1, g))); };
+      const V ya = luma(q.ga);
+      const V cc = chroma ? chroma_out(chroma_bytes(f, q.r, q.ga, q.b)) : zero<V>();
+      if constexpr (Mode == 0) {
+        emit_full<HM>(s, b, luma_clamp(interleave_packus16(ya, luma(q.gb))),
+                      luma_clamp(interleave_packus16(luma(q.gr), ya)), cc);
+      } else if constexpr (Mode == 1) {
+        emit_half<HM>(s, b, luma_clamp(packus16(ya, zero<V>())), cc);
+      } else if constexpr (Mode == 2) {
+        emit_quarter<HM>(s, b, luma_clamp(low_even(packus16(ya, zero<V>()))), cc);
+      } else {
         const V y0 = luma_clamp(interleave_packus16(ya, luma(q.gb)));
         const V y1 = luma_clamp(interleave_packus16(luma(q.gr), ya));
-        const V c = chroma();
-        if (b == 0) {
-          s.prev_y0 = first_prev(y0), s.prev_y1 = first_prev(y1);
-          s.prev_c = first_prev_chroma(c);
-        }
-        emit_double(s, b, y0, y1, c, s.prev_y0, s.prev_y1, s.prev_c);
-        s.prev_y0 = y0, s.prev_y1 = y1, s.prev_c = c;
-        break;
+        if (b == 0) py0 = first_prev(y0), py1 = first_prev(y1), pc = first_prev_chroma(cc);
+        emit_double<HM>(s, b, y0, y1, cc, py0, py1, pc);
+        py0 = y0, py1 = y1, pc = cc;
       }
     }
   }

@@ -7,6 +7,7 @@
 // first / last of its line). Interior blocks pass false for both.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 #include "bayer/frame.h"
 
@@ -17,30 +18,42 @@ template <class V> inline V clamp_u8(V x) {
 }
 
 // ---- raw-sample correction -------------------------------------------------------------
-// Rows y (even) and y + 1 of block k, in place: gamma[sat8(((s x gain) >> 5) + delta)].
-// The offset is added with saturation so that a large offset cannot wrap to black.
+// A sample s of row parity r and column parity c becomes table[r][c][s]: the correction
+// depends on nothing else, so frame_setup builds the four tables from the gain and
+// offset lanes and the gamma table, and each sample costs one lookup.
+template <class V>
+struct row_pair {
+  V r0, r1;
+};
+
+// Rows y (even) and y + 1 of block k, corrected in place; returns the corrected rows.
 template <class F>
-inline void correct_block(F& f, int y, int k) {
+PPL_STAGE row_pair<typename F::V> correct_block(F& f, int y, int k) {
   using V = typename F::V;
-  constexpr int B = F::B;
+  uint8_t* const p0 = f.src_at(y, k);
+  uint8_t* const p1 = p0 + f.W;
   for (int r = 0; r < 2; ++r) {
-    uint8_t* p = f.src_at(y + r, k);
-    const V s = load<V>(p);
-    V lo = srli16<5>(mullo16(widen_lo_u8(s), f.gain[r]));
-    V hi = srli16<5>(mullo16(widen_hi_u8(s), f.gain[r]));
-    lo = adds_i16(lo, f.delta[r]);
-    hi = adds_i16(hi, f.delta[r]);
-    alignas(16) uint8_t t[B];
-    store(t, packus16(lo, hi));
-    for (int i = 0; i < B; ++i) p[i] = f.gamma[t[i]];
+    uint8_t* const p = r ? p1 : p0;
+    const uint8_t* const even = f.correction[r][0];
+    const uint8_t* const odd = f.correction[r][1];
+    for (int h = 0; h < F::B; h += 8) {
+      uint64_t x;
+      std::memcpy(&x, p + h, 8);
+      for (int i = 0; i < 8; i += 2) {
+        const unsigned w = static_cast<unsigned>(x >> (8 * i)) & 0xffff;
+        p[h + i] = even[w & 0xff];
+        p[h + i + 1] = odd[w >> 8];
+      }
+    }
   }
+  return {load<V>(p0), load<V>(p1)};
 }
 
 // ---- direction-adaptive green ------------------------------------------------------------
 // Green of row y, block k into the green ring: the sample at green sites, the estimate
 // at the blue (even row) or red (odd row) sites.
 template <bool L, bool R, class F>
-inline void green_row(F& f, int y, int k) {
+PPL_STAGE void green_row(F& f, int y, int k) {
   using V = typename F::V;
   const row3<V> s = f.template src3<true, true, L, R>(y, k);
   const V u1 = load<V>(f.src_at(f.vrow(y, -1), k)), d1 = load<V>(f.src_at(f.vrow(y, 1), k));
@@ -80,7 +93,7 @@ inline void green_row(F& f, int y, int k) {
 // R, G, B of row y, block k from the corrected samples and the green ring (rows y - 1 ..
 // y + 1 and the nearest column of each neighbouring block).
 template <bool L, bool R, class F>
-inline rgb_eo<typename F::V> colour_row(F& f, int y, int k) {
+PPL_STAGE rgb_eo<typename F::V> colour_row(F& f, int y, int k) {
   using V = typename F::V;
   const int yu = f.vrow(y, -1), yd = f.vrow(y, 1);
   rgb_eo<V> o;
@@ -129,24 +142,24 @@ inline rgb_eo<typename F::V> colour_row(F& f, int y, int k) {
 // ---- colour conversion -----------------------------------------------------------------------
 // (row . (R, G, B) + term) >> 6 in wrapping 16-bit arithmetic.
 template <class V>
-inline V dot3(const V c[3], V r, V g, V b, V term) {
+PPL_STAGE V dot3(const V c[3], V r, V g, V b, V term) {
   return srai16<6>(add16(add16(mullo16(c[0], r), mullo16(c[1], g)), add16(mullo16(c[2], b), term)));
 }
 // Saturated luma bytes y become 16 + min(y, 219).
 template <class V>
-inline V luma_clamp(V y) {
+PPL_STAGE V luma_clamp(V y) {
   return subs_u8(adds_u8(y, set1_u8<V>(36)), set1_u8<V>(20));
 }
 // Luma bytes of one block row from the lanes of its even and odd pixels.
 template <class F, class V>
-inline V luma_bytes(const F& f, const rgb_eo<V>& c) {
+PPL_STAGE V luma_bytes(const F& f, const rgb_eo<V>& c) {
   const V ye = dot3(f.cy, c.r[0], c.g[0], c.b[0], f.y_offset);
   const V yo = dot3(f.cy, c.r[1], c.g[1], c.b[1], f.y_offset);
   return luma_clamp(interleave_packus16(ye, yo));
 }
 // Signed chroma bytes U0 V0 U2 V2 ... of the even pixels.
 template <class F, class V>
-inline V chroma_bytes(const F& f, V r, V g, V b) {
+PPL_STAGE V chroma_bytes(const F& f, V r, V g, V b) {
   return interleave_packs16(dot3(f.cu, r, g, b, f.round32), dot3(f.cv, r, g, b, f.round32));
 }
 
@@ -154,7 +167,7 @@ inline V chroma_bytes(const F& f, V r, V g, V b) {
 // Luma of row y, block k from the luma ring into the enhanced-luma ring. The correction
 // (t x f) >> 6 is formed exactly (no 16-bit wrap), then saturated into the byte.
 template <bool L, bool R, class F>
-inline void luma_filter(F& f, int y, int k) {
+PPL_STAGE void luma_filter(F& f, int y, int k) {
   using V = typename F::V;
   const row3<V> u = f.template ring3<true, true, L, R>(ring_luma, f.vrow(y, -1), k);
   const row3<V> c = f.template ring3<true, true, L, R>(ring_luma, y, k);
@@ -183,7 +196,7 @@ inline void luma_filter(F& f, int y, int k) {
 // R, G, B of both rows of the block at rows y0, y0 + 1, block k, from rounded byte
 // averages of the nearest samples of each colour.
 template <bool L, bool R, class F>
-inline void bilinear_block(F& f, int y0, int k, rgb_eo<typename F::V> out[2]) {
+PPL_STAGE void bilinear_block(F& f, int y0, int k, rgb_eo<typename F::V> out[2]) {
   using V = typename F::V;
   const row3<V> u = f.template src3<true, true, L, R>(f.vrow(y0, -1), k);
   const row3<V> r0 = f.template src3<true, true, L, R>(y0, k);
@@ -214,10 +227,8 @@ template <class V>
 struct quad {
   V r, b, gb, gr, ga;
 };
-template <class F>
-inline quad<typename F::V> quad_block(const F& f, const uint8_t* p) {
-  using V = typename F::V;
-  const V l0 = load<V>(p), l1 = load<V>(p + f.W);
+template <class V>
+PPL_STAGE quad<V> quad_block(V l0, V l1) {
   quad<V> q;
   q.b = even_px(l0), q.gb = odd_px(l0), q.gr = even_px(l1), q.r = odd_px(l1);
   q.ga = avg_u16(q.gb, q.gr);

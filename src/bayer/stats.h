@@ -16,16 +16,17 @@ namespace orvelin::bayer {
 // One vector of the step's cells: the cell words of A in the low and of C in the high
 // word of every double word (cell order does not matter to sums and counts).
 template <class V>
-inline V merge_cells(V a, V c) {
+PPL_STAGE V merge_cells(V a, V c) {
   return or_(srli32<16>(a), and_(c, set1_i32<V>(static_cast<int32_t>(0xffff0000u))));
 }
+// Cells whose word in mask is all ones.
 template <class V>
-inline uint32_t count_cells(V mask) {
-  return static_cast<uint32_t>(__builtin_popcount(static_cast<unsigned>(movemask8(mask)))) / 2;
+PPL_STAGE uint32_t count_cells(V mask) {
+  return sum_u8(and_(mask, set1_u8<V>(1))) / 2;
 }
 
 template <class F>
-inline void save_raw(F& f, const uint8_t* c) {
+PPL_STAGE void save_raw(F& f, const uint8_t* c) {
   using V = typename F::V;
   store(f.par->saved_raw_block0, load<V>(c));
   store(f.par->saved_raw_block1, load<V>(c + f.W));
@@ -33,7 +34,7 @@ inline void save_raw(F& f, const uint8_t* c) {
 
 // Qual test and histograms on the raw cells; c holds the raw rows of C.
 template <class F>
-inline void raw_step(F& f, const uint8_t* c) {
+PPL_STAGE void raw_step(F& f, const uint8_t* c) {
   using V = typename F::V;
   constexpr int cells = F::B / 2;
   constexpr int shift = cells == 4 ? 2 : 3;
@@ -70,7 +71,7 @@ inline void raw_step(F& f, const uint8_t* c) {
 
 // qAE test and region sums on the corrected cells of A (at a) and C (at c).
 template <class F, class Sum>
-inline void corrected_step(F& f, const uint8_t* a, const uint8_t* c, Sum* region) {
+PPL_STAGE void corrected_step(F& f, const uint8_t* a, const uint8_t* c, Sum* region) {
   using V = typename F::V;
   const auto& par = *f.par;
   ppl_stats& st = f.ctx->stats;
@@ -96,7 +97,7 @@ inline void corrected_step(F& f, const uint8_t* a, const uint8_t* c, Sum* region
 
 // The grid cell of block b of line pair p, or the sink outside the grid.
 template <class F>
-inline uint32_t* grid_cell(F& f, int p, int b) {
+PPL_STAGE uint32_t* grid_cell(F& f, int p, int b) {
   const auto& par = *f.par;
   ppl_stats& st = f.ctx->stats;
   const unsigned r = static_cast<unsigned>(p - par.win_first_pair);
@@ -110,21 +111,21 @@ inline uint32_t* grid_cell(F& f, int p, int b) {
 
 // The look-ahead block at row y, block k of step (p, b): the statistics around its
 // correction when the step samples, otherwise the correction alone. Whole: quality 3,
-// whose sums go to the whole frame.
+// whose sums go to the whole frame. Returns the corrected rows.
 template <bool Whole, class F>
-inline void sample_and_correct(F& f, int p, int b, int y, int k) {
+PPL_STAGE row_pair<typename F::V> sample_and_correct(F& f, int p, int b, int y, int k) {
   uint8_t* c = f.src_at(y, k);
   if (f.stats && (p & 1)) {
     if (b & 1) {
       raw_step(f, c);
-      correct_block(f, y, k);
+      const row_pair<typename F::V> rows = correct_block(f, y, k);
       if constexpr (Whole) corrected_step(f, c - F::B, c, f.whole);
       else corrected_step(f, c - F::B, c, grid_cell(f, p, b));
-      return;
+      return rows;
     }
     save_raw(f, c);
   }
-  correct_block(f, y, k);
+  return correct_block(f, y, k);
 }
 
 }  // namespace orvelin::bayer

@@ -212,10 +212,11 @@ template <class Fam, class Path>
 void cell_walk(frame<Path, Fam>& f) {
   for (int p = 0; p < f.P; ++p) {
     Fam::begin_pair(f, p);
-    for (int b = 0; b < f.n; ++b) {
-      sample_and_correct<true>(f, p, b, 2 * p, b);
-      Fam::cell_block(f, p, b, f.src_at(2 * p, b));
-    }
+    const int y = 2 * p;
+    if (f.stats && (p & 1))
+      Fam::cell_row(f, p, [&f, p, y](int b) { return sample_and_correct<true>(f, p, b, y, b); });
+    else
+      Fam::cell_row(f, p, [&f, y](int b) { return correct_block(f, y, b); });
   }
 }
 
