@@ -103,11 +103,12 @@ struct run_result {
 
 // Runs one driver directly on a copy of raw, with the statistics cleared as the
 // dispatcher clears them; the planes start filled with `fill`.
-run_result run(ppl_context* c, path p, const std::vector<uint8_t>& raw, uint8_t fill = 0xcd) {
-  guarded s(raw.size());
+run_result run(ppl_context* c, path p, const std::vector<uint8_t>& raw, uint8_t fill = 0xcd,
+               size_t misalign = 0) {
+  guarded s(raw.size(), 0, misalign);
   std::memcpy(s.data(), raw.data(), raw.size());
   const size_t ysz = static_cast<size_t>(c->out_pixels), csz = static_cast<size_t>(c->out_pixels_div4);
-  guarded d(ysz + 2 * csz, fill);
+  guarded d(ysz + 2 * csz, fill, misalign);
   clear_frame_stats(c);
   const uint32_t frames = c->frame_count;
   uint8_t* y = d.data();
@@ -219,13 +220,15 @@ void expect_stats_equal(const ppl_stats& s, const oracle::BayerStats& m) {
   EXPECT_EQ(0, std::memcmp(s.b_histogram, m.b_histogram, sizeof m.b_histogram)) << "B histogram";
 }
 
-// One path on one frame against the model.
-void expect_model(ppl_context* c, path p, const std::vector<uint8_t>& raw, const std::string& label) {
+// One path on one frame against the model; the 8-pixel path may get buffers off any
+// boundary.
+void expect_model(ppl_context* c, path p, const std::vector<uint8_t>& raw, const std::string& label,
+                  size_t misalign = 0) {
   SCOPED_TRACE(label + (p == path::p3 ? " [8-pixel]" : " [16-pixel]"));
   const oracle::BayerOutput want = model(c, p, raw);
   const uint32_t scale_before = c->stats.stats_scale;
   const uint8_t fill = 0xcd;
-  const run_result got = run(c, p, raw, fill);
+  const run_result got = run(c, p, raw, fill, p == path::p3 ? misalign : 0);
   EXPECT_TRUE(got.guards) << "guard bytes overwritten";
   EXPECT_EQ(got.result, want.result);
   EXPECT_EQ(got.frames, 1u);
@@ -310,10 +313,11 @@ std::vector<uint8_t> random_frame(std::mt19937& rng, int w, int h) {
 }
 
 // Both paths against the model, and against each other where the 16-pixel path runs.
-void check_frame(ppl_context* c, const frame_args& a, const std::vector<uint8_t>& raw) {
+void check_frame(ppl_context* c, const frame_args& a, const std::vector<uint8_t>& raw,
+                 size_t misalign = 0) {
   apply(c, a);
   const std::string label = describe(a);
-  expect_model(c, path::p3, raw, label);
+  expect_model(c, path::p3, raw, label, misalign);
   if (!sse2_takes(c)) return;
   expect_model(c, path::sse2, raw, label);
   if (a.q > 3) return;
@@ -336,7 +340,8 @@ class BayerI420 : public ::testing::Test {
 
 TEST_F(BayerI420, RandomSmallFramesMatchTheModel) {
   std::mt19937 rng(20240601);
-  for (int it = 0; it < 260; ++it) {
+  const size_t misaligns[] = {0, 0, 8, 3};
+  for (int it = 0; it < 600; ++it) {
     frame_args a;
     // Half the widths are multiples of 32 so that the 16-pixel path runs often.
     a.w = pick(rng, 0, 1) ? 32 * pick(rng, 4, 14) : 8 * pick(rng, 8, 56);
@@ -345,7 +350,7 @@ TEST_F(BayerI420, RandomSmallFramesMatchTheModel) {
     a.mode = pick(rng, -1, 2);
     a.hm = pick(rng, 0, 1), a.vm = pick(rng, 0, 1);
     randomize_controls(ctx.c, rng);
-    check_frame(ctx.c, a, random_frame(rng, a.w, a.h));
+    check_frame(ctx.c, a, random_frame(rng, a.w, a.h), misaligns[pick(rng, 0, 3)]);
     if (HasFailure()) break;
   }
 }
@@ -379,17 +384,19 @@ TEST_F(BayerI420, FullSizeFrames) {
   }
 }
 
-// Every width the geometry accepts, on the 8-pixel path against the model.
+// Every width the geometry accepts at every quality, on the 8-pixel path against the
+// model.
 TEST_F(BayerI420, EveryWidthMatchesTheModel) {
   std::mt19937 rng(3);
-  for (int w = 64; w <= 1280; w += 8) {
-    frame_args a{w, 12, static_cast<uint32_t>(pick(rng, 0, 3)), pick(rng, -1, 2), pick(rng, 0, 1) != 0,
-                 pick(rng, 0, 1) != 0};
-    randomize_controls(ctx.c, rng);
-    apply(ctx.c, a);
-    expect_model(ctx.c, path::p3, random_frame(rng, a.w, a.h), describe(a));
-    if (HasFailure()) return;
-  }
+  for (int w = 64; w <= 1280; w += 8)
+    for (uint32_t q = 0; q <= 3; ++q) {
+      frame_args a{w, 2 * pick(rng, 6, 8), q, pick(rng, -1, 2), pick(rng, 0, 1) != 0,
+                   pick(rng, 0, 1) != 0};
+      randomize_controls(ctx.c, rng);
+      apply(ctx.c, a);
+      expect_model(ctx.c, path::p3, random_frame(rng, a.w, a.h), describe(a));
+      if (HasFailure()) return;
+    }
 }
 
 // The two paths give the same bytes for every width the 16-pixel path takes, at every
