@@ -65,7 +65,9 @@ struct frame {
 
   // Raw-sample correction by row parity and column parity (see correct_block).
   alignas(16) uint8_t correction[2][2][256];
-  // Colour conversion rows Y, U, V and the terms added before their shifts.
+  // The YUV conversion of the YUV families (I420, YUYV, UYVY): rows Y, U and V of
+  // yuv_coef and the terms added before their shifts. Other families keep their own
+  // matrices in their state.
   V cy[3], cu[3], cv[3], y_offset, round32;
   // Edge enhancement: threshold, and the factor scaled for an exact high-word product.
   V edge_threshold, edge_factor64;

@@ -99,16 +99,17 @@ struct i420_family {
       case 0:
         s.y0 = s.yrow(2 * p), s.y1 = s.yrow(2 * p + 1), s.c = s.crow(p);
         break;
+      // Rows a line pair does not write are not formed: they may lie outside the plane.
       case 1:
         s.y0 = s.yrow(p);
         s.put_c = (p & 1) == s.phase && (p >> 1) < s.chroma_rows;
-        s.c = s.crow(p >> 1);
+        s.c = s.put_c ? s.crow(p >> 1) : nullptr;
         break;
       case 2:
         s.put_y = (p & 1) == 0 && (p >> 1) < s.luma_rows;
-        s.y0 = s.yrow(p >> 1);
+        s.y0 = s.put_y ? s.yrow(p >> 1) : nullptr;
         s.put_c = (p & 3) == s.phase && (p >> 2) < s.chroma_rows;
-        s.c = s.crow(p >> 2);
+        s.c = s.put_c ? s.crow(p >> 2) : nullptr;
         break;
       default: {
         // Row numbers counted from the top, or with v_mirror from the bottom.
