@@ -80,15 +80,22 @@ uint8_t build_frame_scales_t(ppl_context* c, B& b) {
   const int32_t w = c->in_width, h = c->in_height;
   b.blocks_per_line = w / bw;
   b.line_pairs = h / 2;
-  const uint32_t n = static_cast<uint32_t>(c->in_pixels) * 256u;
-  auto scale = [n](int32_t reduced_w, int32_t reduced_h) -> uint32_t {
-    int32_t d = (reduced_w * reduced_h) / 4;
-    return d > 0 ? n / static_cast<uint32_t>(d) : 0;
+  // A quality samples one step of bw / 2 cells of 2 x 2 samples at every odd line pair
+  // and odd block of its gathering range; the scale makes those cells stand for the
+  // whole frame (256 = every cell sampled), so a uniform frame reports its own level.
+  const int32_t n = b.blocks_per_line, pairs = b.line_pairs;
+  const uint64_t frame = 64ull * static_cast<uint32_t>(c->in_pixels);
+  auto scale = [&](int32_t rows, int32_t cols) -> uint32_t {
+    if (rows <= 0 || cols <= 0) return 0;
+    return static_cast<uint32_t>(frame / (uint64_t{static_cast<uint32_t>(bw / 2)} *
+                                          static_cast<uint32_t>(rows) * static_cast<uint32_t>(cols)));
   };
-  b.stats_scale_q0 = scale(w - 4 * bw, h - 4);
-  b.stats_scale_q1 = scale(w - 2 * bw, h - 4);
-  b.stats_scale_q2 = scale(w, h - 4);
-  b.stats_scale_q3 = 1024;
+  // Odd line pairs and odd blocks of: q0 pairs 1..P-3, blocks 1..n-4; q1 pairs 1..P-3,
+  // blocks 1..n-3; q2 pairs 1..P-2, blocks 1..n-2; q3 every line pair and block.
+  b.stats_scale_q0 = scale((pairs - 2) / 2, (n - 3) / 2);
+  b.stats_scale_q1 = scale((pairs - 2) / 2, (n - 2) / 2);
+  b.stats_scale_q2 = scale((pairs - 1) / 2, (n - 1) / 2);
+  b.stats_scale_q3 = scale(pairs / 2, n / 2);
   return 1;
 }
 PPL_DEFINE_BUILDER(build_frame_scales)

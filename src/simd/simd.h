@@ -244,6 +244,45 @@ template <class V> inline V odd_bytes(V a, V b) {
   return packus16(srli16<8>(a), srli16<8>(b));
 }
 
+// ---- partial stores, horizontal sums, interleaving ---------------------------------------
+// The first k bytes of a vector (lane 0 first), k a power of two up to V::bytes.
+template <int k> inline void store_low(void* p, v64 v) {
+  static_assert(k == 1 || k == 2 || k == 4 || k == 8, "store size");
+  const int64_t x = _mm_cvtm64_si64(v.m);
+  std::memcpy(p, &x, k);
+}
+template <int k> inline void store_low(void* p, v128 v) {
+  static_assert(k == 1 || k == 2 || k == 4 || k == 8 || k == 16, "store size");
+  if constexpr (k == 16) {
+    _mm_storeu_si128(static_cast<__m128i*>(p), v.m);
+  } else if constexpr (k == 8) {
+    _mm_storel_epi64(static_cast<__m128i*>(p), v.m);
+  } else {
+    const int32_t x = _mm_cvtsi128_si32(v.m);
+    std::memcpy(p, &x, k);
+  }
+}
+// Sum of all bytes of a vector.
+inline uint32_t sum_u8(v64 a) {
+  return static_cast<uint32_t>(_mm_cvtsi64_si32(_mm_sad_pu8(a.m, _mm_setzero_si64())));
+}
+inline uint32_t sum_u8(v128 a) {
+  const __m128i s = _mm_sad_epu8(a.m, _mm_setzero_si128());
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(s) + _mm_extract_epi16(s, 4));
+}
+// |a| of signed words (a > -32768).
+template <class V> inline V abs_i16(V a) { return max_i16(a, sub16(zero<V>(), a)); }
+// Words e (lanes of the even bytes) and o (of the odd bytes) narrowed with unsigned or
+// signed saturation and interleaved back into byte order e0 o0 e1 o1 ...
+template <class V> inline V interleave_packus16(V e, V o) {
+  const V x = packus16(e, o);
+  return unpacklo8(x, shr_bytes<V::bytes / 2>(x));
+}
+template <class V> inline V interleave_packs16(V e, V o) {
+  const V x = packs16(e, o);
+  return unpacklo8(x, shr_bytes<V::bytes / 2>(x));
+}
+
 // ---- lane access (tests and scalar tails) ------------------------------------------------
 template <class V> inline void to_bytes(V v, uint8_t* out) { store(out, v); }
 

@@ -1,0 +1,162 @@
+// The state of one Bayer frame while the engine converts it, and the ways its stages
+// reach rows: source rows and ring rows of one block, with the neighbouring blocks, and
+// the reflections that stand in for rows and columns outside the frame.
+//
+// Written once over the path type: Path::V is the vector of one block row (8 or 16
+// bytes), Path::block its width in pixels. A family (the output format) adds its own
+// state through Fam::state<Path>.
+#pragma once
+#include <cstdint>
+
+#include "core/core.h"
+#include "simd/simd.h"
+
+namespace orvelin::bayer {
+
+using namespace simd;
+
+// The stages are small and run once per block and row: always inlined into the step.
+#define PPL_STAGE inline __attribute__((always_inline))
+
+// Line-pair classes of the block walk and block classes within a line pair.
+enum class pair_kind { top, mid, pen, bot };
+enum class block_kind { left, inner, r3, r2, r1 };
+
+// The line rings: green plane, luma, edge-enhanced luma, chroma of the even rows.
+enum ring_id { ring_green = 0, ring_luma = 1, ring_luma_final = 2, ring_chroma = 3 };
+
+template <class V>
+struct row3 {
+  V l, c, r;  // previous block, this block, next block of one row
+};
+
+// Demosaiced colour of one block row, split into the lanes of its even and odd pixels
+// (word lane j = pixel 2j or 2j + 1 of the block), each 0..255.
+template <class V>
+struct rgb_eo {
+  V r[2], g[2], b[2];
+};
+
+// Missing columns reflect about the edge column: column -k is column k (the block
+// before block 0 ends ... c2 c1), column W-1+k is W-1-k (the block after the last one
+// starts c[B-2] c[B-3] ...). Only the two nearest columns are ever read.
+template <class V> inline V mirror_before(V c) { return shl_bytes<1>(reverse_bytes(c)); }
+template <class V> inline V mirror_after(V c) { return shr_bytes<1>(reverse_bytes(c)); }
+
+// Even-pixel and odd-pixel bytes of a row as words.
+template <class V> inline V even_px(V x) { return and_(x, set1_i16<V>(0x00ff)); }
+template <class V> inline V odd_px(V x) { return srli16<8>(x); }
+// Word lanes moved by one lane, the missing lane taken from the neighbouring vector:
+// lane j of lane_before(p, c) is lane j - 1 of c (lane 0 the last lane of p).
+template <class V> inline V lane_before(V p, V c) { return bytes_before<2>(p, c); }
+template <class V> inline V lane_after(V c, V nx) { return bytes_after<2>(c, nx); }
+
+template <class Path, class Fam>
+struct frame {
+  using V = typename Path::V;
+  static constexpr int B = Path::block;
+
+  ppl_context* ctx;
+  typename Path::params* par;
+  uint8_t* src;
+  int W, H, n, P;
+  uint32_t quality;
+  uint8_t* ring[4];
+
+  // Raw-sample correction by row parity and column parity (see correct_block).
+  alignas(16) uint8_t correction[2][2][256];
+  // The YUV conversion of the YUV families (I420, YUYV, UYVY): rows Y, U and V of
+  // yuv_coef and the terms added before their shifts. Other families keep their own
+  // matrices in their state.
+  V cy[3], cu[3], cv[3], y_offset, round32;
+  // Edge enhancement: threshold, and the factor scaled for an exact high-word product.
+  V edge_threshold, edge_factor64;
+  V grad30;
+
+  // Statistics.
+  bool stats;
+  uint64_t whole[3];  // quality 3: raw sums, scaled when the frame ends
+
+  typename Fam::template state<Path> out;
+
+  // Row y + d seen from row y: above the frame the row at the same distance below y,
+  // below the frame the reflection about the last row.
+  int vrow(int y, int d) const {
+    const int r = y + d;
+    if (r < 0) return y - d;
+    if (r > H - 1) return 2 * (H - 1) - r;
+    return r;
+  }
+  uint8_t* src_at(int y, int k) const { return src + y * W + B * k; }
+  int ring_mask(int id) const { return id == ring_green ? 8191 : 4095; }
+  int ring_index(int id, int y, int k) const { return (y * W + B * k) & ring_mask(id); }
+  uint8_t* ring_at(int id, int y, int k) const { return ring[id] + ring_index(id, y, k); }
+
+  // Row y at block k with its neighbours, from the frame or a ring. Left / Right: block k
+  // is the first / last of its line, whose missing neighbour is the reflection.
+  template <bool NeedL, bool NeedR, bool Left, bool Right>
+  row3<V> src3(int y, int k) const {
+    const uint8_t* p = src_at(y, k);
+    row3<V> r;
+    r.c = load<V>(p);
+    if constexpr (NeedL) r.l = Left ? mirror_before(r.c) : load<V>(p - B);
+    if constexpr (NeedR) r.r = Right ? mirror_after(r.c) : load<V>(p + B);
+    return r;
+  }
+  template <bool NeedL, bool NeedR, bool Left, bool Right>
+  row3<V> ring3(int id, int y, int k) const {
+    const int m = ring_mask(id);
+    const int i = ring_index(id, y, k);
+    row3<V> r;
+    r.c = load<V>(ring[id] + i);
+    if constexpr (NeedL) r.l = Left ? mirror_before(r.c) : load<V>(ring[id] + ((i - B) & m));
+    if constexpr (NeedR) r.r = Right ? mirror_after(r.c) : load<V>(ring[id] + ((i + B) & m));
+    return r;
+  }
+};
+
+// Loads the per-frame parameters of the path's block into the frame state.
+template <class Path, class Fam>
+void frame_setup(frame<Path, Fam>& f, ppl_context* ctx, uint8_t* src) {
+  using V = typename Path::V;
+  auto& par = Path::block_of(ctx);
+  f.ctx = ctx;
+  f.par = &par;
+  f.src = src;
+  f.W = ctx->in_width;
+  f.H = ctx->in_height;
+  f.n = par.blocks_per_line;
+  f.P = par.line_pairs;
+  f.quality = ctx->quality;
+  f.ring[0] = ctx->line_ring0;
+  f.ring[1] = ctx->line_ring1;
+  f.ring[2] = ctx->line_ring2;
+  f.ring[3] = ctx->line_ring3;
+  // gamma[sat8(((s x gain) mod 2^16 >> 5) + delta)], the offset added without a wrap,
+  // for the first two lanes of the even-row and odd-row vectors.
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 2; ++c) {
+      const uint32_t gain = r ? par.gain_vec_odd[c] : par.gain_vec_even[c];
+      const int32_t delta = r ? par.delta_vec_odd[c] : par.delta_vec_even[c];
+      for (uint32_t s = 0; s < 256; ++s) {
+        const int32_t v = static_cast<int32_t>(((s * gain) & 0xffffu) >> 5) + delta;
+        f.correction[r][c][s] = ctx->rgb_gamma_table[v < 0 ? 0 : v > 255 ? 255 : v];
+      }
+    }
+  for (int i = 0; i < 3; ++i) {
+    f.cy[i] = load<V>(par.yuv_coef[i]);
+    f.cu[i] = load<V>(par.yuv_coef[3 + i]);
+    f.cv[i] = load<V>(par.yuv_coef[6 + i]);
+  }
+  const auto& k = Path::constants();
+  f.y_offset = load<V>(par.yuv_y_offset);
+  f.round32 = load<V>(k.k_round_add32);
+  f.grad30 = load<V>(k.k_green_grad_threshold30);
+  f.edge_threshold = load<V>(par.edge_threshold_vec);
+  // (t x f) >> 6 == high word of (16 t) x (64 f): exact for |t| < 2048 and f <= 64.
+  f.edge_factor64 = slli16<6>(load<V>(par.edge_factor_vec));
+  f.stats = ctx->mean_collection != 0;
+  f.whole[0] = f.whole[1] = f.whole[2] = 0;
+}
+
+}  // namespace orvelin::bayer

@@ -1,0 +1,334 @@
+// The I420 family of the Bayer engine: how the colour stage leaves luma and chroma in
+// the rings, how a finished block is stored in the three planes at every decimation
+// mode with both mirrors, quality 3, and the substitute frame of qualities 4 and 5.
+//
+// Every mode is one picture in source orientation, stored block by block:
+//  0   full size: luma of both rows, chroma of the even row's even pixels;
+//  1   2:1: even pixels of the even rows; chroma every other chroma row and sample
+//      (qualities 0-2 keep the odd line pairs' rows, quality 3 the even ones');
+//  2   4:1: the 2:1 picture keeping its even pixels, rows, chroma samples and rows;
+//  -1  1:2: the full-size picture widened (out[2i] the rounded mean of values i - 1 and
+//      i, the first value standing in for its missing left neighbour), rows between the
+//      widened rows averaged, the last row repeated.
+// h_mirror stores every row right to left: the exact mirror image. v_mirror stores the
+// rows bottom-up; at 1:2 it is the rule applied to the upside-down picture, so that the
+// repeated row is the bottom one. A chroma plane holds out_height / 2 whole rows.
+#pragma once
+#include <cstdint>
+#include <cstring>
+
+#include "bayer/walk.h"
+
+namespace orvelin::bayer {
+
+// k bytes of a row of len bytes at source column col, the first k bytes of v in source
+// order; with h_mirror at the mirrored column, reversed.
+template <int K, bool HM, class V>
+inline void put(uint8_t* row, int len, int col, V v) {
+  if constexpr (HM) store_low<K>(row + len - col - K, shr_bytes<V::bytes - K>(reverse_bytes(v)));
+  else store_low<K>(row + col, v);
+}
+// Even bytes, and every fourth byte from byte j, moved to the low end.
+template <class V> inline V low_even(V v) { return packus16(even_px(v), zero<V>()); }
+template <class V> inline V low_odd(V v) { return packus16(odd_px(v), zero<V>()); }
+template <int J, class V> inline V low_quarter(V v) {
+  const V x = and_(srli32<8 * J>(v), set1_i32<V>(0xff));
+  return packus16(packs32(x, zero<V>()), zero<V>());
+}
+// Signed chroma bytes to output bytes: value + 128 limited to 16..240.
+template <class V> inline V chroma_out(V c) {
+  return add8(subs_i8(adds_i8(c, set1_u8<V>(15)), set1_u8<V>(31)), set1_u8<V>(144));
+}
+// 1:2 widening of one block row: value i at byte 2i + 1, the mean of values i - 1 and i
+// at byte 2i; prev is the block before (its last byte the left neighbour).
+template <class V> inline void widen(V y, V prev, V& lo, V& hi) {
+  const V a = avg_u8(bytes_before<1>(prev, y), y);
+  lo = unpacklo8(a, y);
+  hi = unpackhi8(a, y);
+}
+
+struct i420_family {
+  struct targets {
+    uint8_t* y;
+    uint8_t* u;  // the V plane follows at out_pixels_div4
+  };
+
+  template <class Path>
+  struct state {
+    uint8_t *y, *u;
+    int vdist;  // U plane to V plane
+    int wo, ho, cw, crows;
+    int mode;
+    bool hm, vm;
+    int phase;  // line pairs p % 2 (2:1) or p % 4 (4:1) == phase keep their chroma
+    int luma_rows, chroma_rows;
+    // Rows of the current line pair (1:2: also the row between line pairs, the row it
+    // is averaged with, and the repeated last row).
+    uint8_t *y0, *y1, *ymid, *ybtw, *yprev, *ycopy;
+    uint8_t *c, *cbtw, *cprev, *ccopy;
+    bool copy_line1, put_y, put_c;
+
+    uint8_t* yrow(int r) const { return y + (vm ? ho - 1 - r : r) * wo; }
+    uint8_t* crow(int i) const { return u + (vm ? crows - 1 - i : i) * cw; }
+  };
+
+  template <class F>
+  static void setup(F& f, const targets& t) {
+    auto& s = f.out;
+    const ppl_context* c = f.ctx;
+    s.y = t.y;
+    s.u = t.u;
+    s.vdist = c->out_pixels_div4;
+    s.wo = c->out_width;
+    s.ho = c->out_height;
+    s.cw = c->out_width / 2;
+    s.crows = c->out_height / 2;
+    s.mode = c->decimation;
+    s.hm = c->h_mirror != 0;
+    s.vm = c->v_mirror != 0;
+    s.phase = f.quality == 3 ? 0 : 1;
+    s.luma_rows = s.mode >= 0 ? f.H >> s.mode : 2 * f.H;
+    s.chroma_rows = s.mode >= 0 ? s.luma_rows / 2 : f.H;
+  }
+
+  template <class F>
+  static void begin_pair(F& f, int p) {
+    auto& s = f.out;
+    s.put_y = s.put_c = true;
+    switch (s.mode) {
+      case 0:
+        s.y0 = s.yrow(2 * p), s.y1 = s.yrow(2 * p + 1), s.c = s.crow(p);
+        break;
+      // Rows a line pair does not write are not formed: they may lie outside the plane.
+      case 1:
+        s.y0 = s.yrow(p);
+        s.put_c = (p & 1) == s.phase && (p >> 1) < s.chroma_rows;
+        s.c = s.put_c ? s.crow(p >> 1) : nullptr;
+        break;
+      case 2:
+        s.put_y = (p & 1) == 0 && (p >> 1) < s.luma_rows;
+        s.y0 = s.put_y ? s.yrow(p >> 1) : nullptr;
+        s.put_c = (p & 3) == s.phase && (p >> 2) < s.chroma_rows;
+        s.c = s.put_c ? s.crow(p >> 2) : nullptr;
+        break;
+      default: {
+        // Row numbers counted from the top, or with v_mirror from the bottom.
+        const int o = s.vm ? 1 : 0;
+        s.y0 = s.yrow(4 * p + o), s.ymid = s.yrow(4 * p + 1 + o), s.y1 = s.yrow(4 * p + 2 + o);
+        s.ybtw = p > 0 ? s.yrow(4 * p - 1 + o) : nullptr;
+        s.yprev = p > 0 ? s.yrow(4 * p - 2 + o) : nullptr;
+        s.c = s.crow(2 * p + o);
+        s.cbtw = p > 0 ? s.crow(2 * p - 1 + o) : nullptr;
+        s.cprev = p > 0 ? s.crow(2 * p - 2 + o) : nullptr;
+        const bool last = s.vm ? p == 0 : p == f.P - 1;
+        s.ycopy = last ? s.yrow(s.vm ? 0 : 4 * p + 3) : nullptr;
+        s.ccopy = last ? s.crow(s.vm ? 0 : 2 * p + 1) : nullptr;
+        s.copy_line1 = !s.vm;
+        break;
+      }
+    }
+  }
+
+  // ---- the colour stage's ring stores -------------------------------------------------------
+  template <class F, class V>
+  static PPL_STAGE void colour(F& f, int y, int k, const rgb_eo<V>& c) {
+    store(f.ring_at(ring_luma, y, k), luma_bytes(f, c));
+    if (!(y & 1)) store(f.ring_at(ring_chroma, y, k), chroma_bytes(f, c.r[0], c.g[0], c.b[0]));
+  }
+
+  // ---- block output ----------------------------------------------------------------------------
+  // Output bytes of block b: luma of both rows, clamped chroma (U0 V0 U2 V2 ...).
+  template <bool HM, class S, class V>
+  static void emit_full(const S& s, int b, V y0, V y1, V cc) {
+    constexpr int B = V::bytes;
+    put<B, HM>(s.y0, s.wo, B * b, y0);
+    put<B, HM>(s.y1, s.wo, B * b, y1);
+    put<B / 2, HM>(s.c, s.cw, B / 2 * b, low_even(cc));
+    put<B / 2, HM>(s.c + s.vdist, s.cw, B / 2 * b, low_odd(cc));
+  }
+  // 2:1: yh holds the B / 2 kept luma bytes.
+  template <bool HM, class S, class V>
+  static void emit_half(const S& s, int b, V yh, V cc) {
+    constexpr int B = V::bytes;
+    put<B / 2, HM>(s.y0, s.wo, B / 2 * b, yh);
+    if (s.put_c) {
+      put<B / 4, HM>(s.c, s.cw, B / 4 * b, low_quarter<0>(cc));
+      put<B / 4, HM>(s.c + s.vdist, s.cw, B / 4 * b, low_quarter<1>(cc));
+    }
+  }
+  // 4:1: yq holds the B / 4 kept luma bytes.
+  template <bool HM, class S, class V>
+  static void emit_quarter(const S& s, int b, V yq, V cc) {
+    constexpr int B = V::bytes;
+    if (s.put_y) put<B / 4, HM>(s.y0, s.wo, B / 4 * b, yq);
+    if (s.put_c) {
+      put<B / 8, HM>(s.c, s.cw, B / 8 * b, low_even(low_quarter<0>(cc)));
+      put<B / 8, HM>(s.c + s.vdist, s.cw, B / 8 * b, low_even(low_quarter<1>(cc)));
+    }
+  }
+  // 1:2, with the block before (for block 0 the block itself, see first_prev).
+  template <bool HM, class S, class V>
+  static void emit_double(const S& s, int b, V y0, V y1, V cc, V py0, V py1, V pcc) {
+    constexpr int B = V::bytes;
+    V a0, a1, b0, b1;
+    widen(y0, py0, a0, a1);
+    widen(y1, py1, b0, b1);
+    // Memory order of the 2B bytes of each row.
+    const int off = HM ? s.wo - 2 * B * (b + 1) : 2 * B * b;
+    if constexpr (HM) {
+      const V t0 = reverse_bytes(a1), t1 = reverse_bytes(b1);
+      a1 = reverse_bytes(a0), b1 = reverse_bytes(b0);
+      a0 = t0, b0 = t1;
+    }
+    store(s.y0 + off, a0), store(s.y0 + off + B, a1);
+    store(s.y1 + off, b0), store(s.y1 + off + B, b1);
+    store(s.ymid + off, avg_u8(a0, b0)), store(s.ymid + off + B, avg_u8(a1, b1));
+    if (s.ybtw) {
+      store(s.ybtw + off, avg_u8(load<V>(s.yprev + off), a0));
+      store(s.ybtw + off + B, avg_u8(load<V>(s.yprev + off + B), a1));
+    }
+    if (s.ycopy) {
+      store(s.ycopy + off, s.copy_line1 ? b0 : a0);
+      store(s.ycopy + off + B, s.copy_line1 ? b1 : a1);
+    }
+    const int coff = HM ? s.cw - B * (b + 1) : B * b;
+    for (int plane = 0; plane < 2; ++plane) {
+      const V cur = plane ? odd_px(cc) : even_px(cc), prev = plane ? odd_px(pcc) : even_px(pcc);
+      const V uu = packus16(prev, cur);  // the block before, then this block
+      V w = unpackhi8(avg_u8(uu, shl_bytes<1>(uu)), uu);
+      if constexpr (HM) w = reverse_bytes(w);
+      const int d = plane ? s.vdist : 0;
+      store(s.c + d + coff, w);
+      if (s.cbtw) store(s.cbtw + d + coff, avg_u8(load<V>(s.cprev + d + coff), w));
+      if (s.ccopy) store(s.ccopy + d + coff, w);
+    }
+  }
+  // The block before block 0 at 1:2: block 0 itself, whose first value is then its own
+  // left neighbour.
+  template <class V> static V first_prev(V v) { return shl_bytes<V::bytes - 1>(v); }
+  template <class V> static V first_prev_chroma(V v) { return shl_bytes<V::bytes - 2>(v); }
+
+  // Output of block b of line pair p at qualities 0 to 2, from the rings.
+  template <int Q, class F>
+  static void output(F& f, int p, int b) {
+    if (f.out.hm) output_t<Q, true>(f, p, b);
+    else output_t<Q, false>(f, p, b);
+  }
+  template <int Q, bool HM, class F>
+  static void output_t(F& f, int p, int b) {
+    using V = typename F::V;
+    const auto& s = f.out;
+    const int yr = Q == 0 ? ring_luma_final : ring_luma;
+    const int y = 2 * p;
+    switch (s.mode) {
+      case 0:
+        emit_full<HM>(s, b, load<V>(f.ring_at(yr, y, b)), load<V>(f.ring_at(yr, y + 1, b)),
+                      chroma_out(load<V>(f.ring_at(ring_chroma, y, b))));
+        break;
+      case 1:
+        emit_half<HM>(s, b, low_even(load<V>(f.ring_at(yr, y, b))),
+                      chroma_out(load<V>(f.ring_at(ring_chroma, y, b))));
+        break;
+      case 2:
+        if (s.put_y || s.put_c)
+          emit_quarter<HM>(s, b, low_quarter<0>(load<V>(f.ring_at(yr, y, b))),
+                           chroma_out(load<V>(f.ring_at(ring_chroma, y, b))));
+        break;
+      default: {
+        const V y0 = load<V>(f.ring_at(yr, y, b)), y1 = load<V>(f.ring_at(yr, y + 1, b));
+        const V c = load<V>(f.ring_at(ring_chroma, y, b));
+        if (b == 0) {
+          emit_double<HM>(s, b, y0, y1, chroma_out(c), first_prev(y0), first_prev(y1),
+                          chroma_out(first_prev_chroma(c)));
+        } else {
+          emit_double<HM>(s, b, y0, y1, chroma_out(c), load<V>(f.ring_at(yr, y, b - 1)),
+                          load<V>(f.ring_at(yr, y + 1, b - 1)),
+                          chroma_out(load<V>(f.ring_at(ring_chroma, y, b - 1))));
+        }
+        break;
+      }
+    }
+  }
+
+  // ---- quality 3 -----------------------------------------------------------------------------
+  // The blocks of line pair p: correct(b) corrects block b in place and returns its rows.
+  // Every pixel takes its 2 x 2 cell's R and B; the B and R pixels the mean of the
+  // cell's greens, the green pixels their own.
+  template <class F, class Correct>
+  static void cell_row(F& f, int p, Correct&& correct) {
+    const auto& s = f.out;
+    switch (s.mode) {
+      case 0: s.hm ? cells<0, true>(f, correct) : cells<0, false>(f, correct); break;
+      case 1: s.hm ? cells<1, true>(f, correct) : cells<1, false>(f, correct); break;
+      case 2:
+        if (!s.put_y && !s.put_c) {
+          for (int b = 0; b < f.n; ++b) correct(b);
+        } else {
+          s.hm ? cells<2, true>(f, correct) : cells<2, false>(f, correct);
+        }
+        break;
+      default: s.hm ? cells<-1, true>(f, correct) : cells<-1, false>(f, correct); break;
+    }
+    (void)p;
+  }
+  template <int Mode, bool HM, class F, class Correct>
+  static void cells(F& f, Correct& correct) {
+    using V = typename F::V;
+    const auto& s = f.out;
+    const V cy0 = f.cy[0], cy1 = f.cy[1], cy2 = f.cy[2], yoff = f.y_offset;
+    const bool chroma = Mode <= 0 || s.put_c;
+    V py0 = zero<V>(), py1 = zero<V>(), pc = zero<V>();
+    for (int b = 0; b < f.n; ++b) {
+      const row_pair<V> rows = correct(b);
+      const quad<V> q = quad_block(rows.r0, rows.r1);
+      const V base = add16(add16(mullo16(cy0, q.r), mullo16(cy2, q.b)), yoff);
+      auto luma = [&](V g) { return srai16<6>(add16(base, mullo16(cy1, g))); };
+      const V ya = luma(q.ga);
+      const V cc = chroma ? chroma_out(chroma_bytes(f, q.r, q.ga, q.b)) : zero<V>();
+      if constexpr (Mode == 0) {
+        emit_full<HM>(s, b, luma_clamp(interleave_packus16(ya, luma(q.gb))),
+                      luma_clamp(interleave_packus16(luma(q.gr), ya)), cc);
+      } else if constexpr (Mode == 1) {
+        emit_half<HM>(s, b, luma_clamp(packus16(ya, zero<V>())), cc);
+      } else if constexpr (Mode == 2) {
+        emit_quarter<HM>(s, b, luma_clamp(low_even(packus16(ya, zero<V>()))), cc);
+      } else {
+        const V y0 = luma_clamp(interleave_packus16(ya, luma(q.gb)));
+        const V y1 = luma_clamp(interleave_packus16(luma(q.gr), ya));
+        if (b == 0) py0 = first_prev(y0), py1 = first_prev(y1), pc = first_prev_chroma(cc);
+        emit_double<HM>(s, b, y0, y1, cc, py0, py1, pc);
+        py0 = y0, py1 = y1, pc = cc;
+      }
+    }
+  }
+
+  // ---- qualities 4 and 5 ---------------------------------------------------------------------
+  // The raw mosaic as luma (full size, or its even pixels of the even rows at 2:1),
+  // neutral chroma, and a block of 0xFF in the V plane that moves one place per frame
+  // through a 5 x 6 grid. Nothing else is written at the other modes. The source stays raw.
+  template <class Path>
+  static void substitute(ppl_context* c, const uint8_t* src, const targets& t) {
+    const int w = c->in_width, h = c->in_height, wo = c->out_width;
+    const int div4 = c->out_pixels_div4;
+    if (c->decimation == 0 || c->decimation == 1) {
+      if (c->decimation == 0) {
+        std::memcpy(t.y, src, static_cast<size_t>(c->in_pixels));
+      } else {
+        uint8_t* y = t.y;
+        for (int r = 0; r < h; r += 2, y += w / 2)
+          for (int j = 0; j < w / 2; ++j) y[j] = src[r * w + 2 * j];
+      }
+      std::memset(t.u, 0x80, 2 * static_cast<size_t>(div4));
+    }
+    const int cw = wo / 10, ch = c->out_height / 12;
+    if (cw % Path::block != 0) return;
+    auto& par = Path::block_of(c);
+    int q = par.fallback_marker_pos;
+    if (q < 0 || q >= 30) q = 0;
+    uint8_t* v = t.u + div4 + (q / 5) * ch * (wo / 2) + (q % 5) * cw;
+    for (int r = 0; r < ch; ++r) std::memset(v + r * (wo / 2), 0xff, static_cast<size_t>(cw));
+    par.fallback_marker_pos = (q + 1) % 30;
+  }
+};
+
+}  // namespace orvelin::bayer

@@ -1,0 +1,131 @@
+// Statistics sampling of the Bayer engine, in the block units of the path.
+//
+// In an odd line pair, an even block saves the raw rows of its sampled block and the
+// odd block after it takes a step: the 2 x 2 cells at block columns 4k + 2 of the saved
+// block (A) and of its own sampled block (C), B / 2 cells in all. The raw cells feed the
+// qual test and the histograms, the fully corrected cells the qAE test and the region
+// sums (a grid cell at qualities 0 to 2, the whole frame at quality 3).
+#pragma once
+#include <cstdint>
+
+#include "bayer/frame.h"
+#include "bayer/stages.h"
+
+namespace orvelin::bayer {
+
+// One vector of the step's cells: the cell words of A in the low and of C in the high
+// word of every double word (cell order does not matter to sums and counts).
+template <class V>
+PPL_STAGE V merge_cells(V a, V c) {
+  return or_(srli32<16>(a), and_(c, set1_i32<V>(static_cast<int32_t>(0xffff0000u))));
+}
+// Cells whose word in mask is all ones.
+template <class V>
+PPL_STAGE uint32_t count_cells(V mask) {
+  return sum_u8(and_(mask, set1_u8<V>(1))) / 2;
+}
+
+template <class F>
+PPL_STAGE void save_raw(F& f, const uint8_t* c) {
+  using V = typename F::V;
+  store(f.par->saved_raw_block0, load<V>(c));
+  store(f.par->saved_raw_block1, load<V>(c + f.W));
+}
+
+// Qual test and histograms on the raw cells; c holds the raw rows of C.
+template <class F>
+PPL_STAGE void raw_step(F& f, const uint8_t* c) {
+  using V = typename F::V;
+  constexpr int cells = F::B / 2;
+  constexpr int shift = cells == 4 ? 2 : 3;
+  const auto& par = *f.par;
+  ppl_stats& st = f.ctx->stats;
+  const V r0 = merge_cells(load<V>(par.saved_raw_block0), load<V>(c));
+  const V r1 = merge_cells(load<V>(par.saved_raw_block1), load<V>(c + f.W));
+  const V lo8 = set1_i16<V>(0x00ff), hi8 = set1_i16<V>(static_cast<int16_t>(0xff00));
+  const V e1 = sub16(and_(r0, lo8), srli16<8>(r0));  // B - Gb
+  const V e2 = sub16(and_(r1, lo8), srli16<8>(r1));  // Gr - R
+  auto within = [](V x, const int16_t* lo, const int16_t* hi) {
+    return and_(cmpgt_i16(x, load<V>(lo)), cmpgt_i16(load<V>(hi), x));
+  };
+  V pass = and_(within(e1, par.qual_bmgb_lo, par.qual_bmgb_hi),
+                within(e2, par.qual_grmr_lo, par.qual_grmr_hi));
+  pass = and_(pass, within(add16(e1, e2), par.qual_bmgb_p_grmr_lo, par.qual_bmgb_p_grmr_hi));
+  pass = and_(pass, within(sub16(e1, e2), par.qual_bmgb_m_grmr_lo, par.qual_bmgb_m_grmr_hi));
+  // (x - min) mod 256 saturated down by (max - min) is 0 inside the band.
+  const V lv1 = subs_u8(sub8(r1, load<V>(par.qual_rgb_bounds[0])), load<V>(par.qual_rgb_bounds[1]));
+  const V lv0 = subs_u8(sub8(r0, load<V>(par.qual_rgb_bounds[2])), load<V>(par.qual_rgb_bounds[3]));
+  pass = and_(pass, cmpeq16(or_(lv0, lv1), zero<V>()));
+  st.n_qual_2x2 += count_cells(pass);
+  const V m0 = and_(r0, pass), m1 = and_(r1, pass);
+  const uint32_t sb = sum_u8(and_(m0, lo8)), sgb = sum_u8(and_(m0, hi8));
+  const uint32_t sgr = sum_u8(and_(m1, lo8)), sr = sum_u8(and_(m1, hi8));
+  st.qual_rgb[0] += sr;
+  st.qual_rgb[1] += sgb + sgr;
+  st.qual_rgb[2] += sb;
+  st.r_histogram[sr >> shift] += cells;
+  st.g_histogram[sgb >> shift] += cells;
+  st.b_histogram[sb >> shift] += cells;
+  st.g_histogram[sgr >> shift] += cells;
+}
+
+// qAE test and region sums on the corrected cells of A (at a) and C (at c).
+template <class F, class Sum>
+PPL_STAGE void corrected_step(F& f, const uint8_t* a, const uint8_t* c, Sum* region) {
+  using V = typename F::V;
+  const auto& par = *f.par;
+  ppl_stats& st = f.ctx->stats;
+  const V r0 = merge_cells(load<V>(a), load<V>(c));
+  const V r1 = merge_cells(load<V>(a + f.W), load<V>(c + f.W));
+  const V lo8 = set1_i16<V>(0x00ff), hi8 = set1_i16<V>(static_cast<int16_t>(0xff00));
+  const V ones = cmpeq16(lo8, lo8);
+  const V min_m1 = load<V>(par.qae_min_m1_vec), max_p1 = load<V>(par.qae_max_p1_vec);
+  V below = cmpeq16(or_(subs_u8(r0, min_m1), subs_u8(r1, min_m1)), zero<V>());
+  V above = cmpeq16(or_(subs_u8(max_p1, r0), subs_u8(max_p1, r1)), zero<V>());
+  if (par.qae_min_vec[0] == 0) below = zero<V>();
+  if (par.qae_max_p1_vec[0] == 0) above = zero<V>();
+  const V accept = andnot(or_(below, above), ones);
+  st.n_qae_2x2 += count_cells(accept);
+  const V m0 = and_(r0, accept), m1 = and_(r1, accept);
+  st.qae_rgb[0] += sum_u8(and_(m1, hi8));
+  st.qae_rgb[1] += sum_u8(and_(m0, hi8)) + sum_u8(and_(m1, lo8));
+  st.qae_rgb[2] += sum_u8(and_(m0, lo8));
+  region[0] += sum_u8(and_(r1, hi8));
+  region[1] += sum_u8(and_(r0, hi8)) + sum_u8(and_(r1, lo8));
+  region[2] += sum_u8(and_(r0, lo8));
+}
+
+// The grid cell of block b of line pair p, or the sink outside the grid.
+template <class F>
+PPL_STAGE uint32_t* grid_cell(F& f, int p, int b) {
+  const auto& par = *f.par;
+  ppl_stats& st = f.ctx->stats;
+  const unsigned r = static_cast<unsigned>(p - par.win_first_pair);
+  const unsigned c = static_cast<unsigned>(b - par.win_first_block);
+  if (r >= static_cast<unsigned>(par.win_height_pairs) ||
+      c >= static_cast<unsigned>(par.win_width_blocks))
+    return st.outside_rgb;
+  return st.win_rgb[8 * (r / static_cast<unsigned>(par.cell_pairs)) +
+                    c / static_cast<unsigned>(par.cell_blocks)];
+}
+
+// The look-ahead block at row y, block k of step (p, b): the statistics around its
+// correction when the step samples, otherwise the correction alone. Whole: quality 3,
+// whose sums go to the whole frame. Returns the corrected rows.
+template <bool Whole, class F>
+PPL_STAGE row_pair<typename F::V> sample_and_correct(F& f, int p, int b, int y, int k) {
+  uint8_t* c = f.src_at(y, k);
+  if (f.stats && (p & 1)) {
+    if (b & 1) {
+      raw_step(f, c);
+      const row_pair<typename F::V> rows = correct_block(f, y, k);
+      if constexpr (Whole) corrected_step(f, c - F::B, c, f.whole);
+      else corrected_step(f, c - F::B, c, grid_cell(f, p, b));
+      return rows;
+    }
+    save_raw(f, c);
+  }
+  return correct_block(f, y, k);
+}
+
+}  // namespace orvelin::bayer

@@ -1,0 +1,258 @@
+// The frame walk of the Bayer engine: line pairs in four classes (first, middle,
+// penultimate, last), blocks in five (first, interior, and the last three), and the
+// look-ahead schedule of each quality.
+//
+// One step at block b runs every stage at its own distance ahead of b: the raw-sample
+// correction furthest ahead, then green, then colour, then (quality 0) the luma filter
+// and the output of block b itself. An interior step runs each stage on one block. The
+// border kernels are the same step with edge flags: the kernel of block 0 runs each
+// stage on every block from 0 up to its distance (filling the pipeline, reflecting
+// left of column 0), and the kernels of the last blocks leave out the stages that would
+// fall past the line and reflect right of the last column. Each sample is so corrected
+// once and each green and luma value computed once.
+//
+// A family (the output format) supplies the colour stage's ring stores, the block
+// output, quality 3 and the substitute frame; the walk, the stages and the statistics
+// are the same for every family.
+#pragma once
+#include <cstdint>
+#include <type_traits>
+
+#include "bayer/frame.h"
+#include "bayer/stages.h"
+#include "bayer/stats.h"
+
+namespace orvelin::bayer {
+
+template <int Q> constexpr int right_kernels = Q == 0 ? 3 : Q == 1 ? 2 : 1;
+
+// Runs fn(left, right, k) on the blocks that stage distance A covers at a block of class
+// C: block 0 up to A for the first block, b + A for an interior block, and for the last
+// blocks only what still lies inside the line.
+template <block_kind C, int A, class F, class Fn>
+inline void span(F& f, int b, Fn&& fn) {
+  using no = std::false_type;
+  if constexpr (C == block_kind::left) {
+    fn(std::true_type{}, no{}, 0);
+    for (int k = 1; k <= A; ++k) fn(no{}, no{}, k);
+  } else if constexpr (C == block_kind::inner) {
+    fn(no{}, no{}, b + A);
+  } else {
+    constexpr int N = C == block_kind::r3 ? 3 : C == block_kind::r2 ? 2 : 1;
+    if constexpr (A < N) fn(no{}, std::bool_constant<A == N - 1>{}, f.n - N + A);
+  }
+}
+
+// Correction of rows y, y + 1 at distance A. Middle line pairs sample the block they
+// correct; the first block of an odd middle line pair keeps the raw rows of its last
+// look-ahead block for the first sample of the line pair.
+template <block_kind C, int A, bool Sampled, class F>
+inline void correct_span(F& f, int p, int b, int y) {
+  if constexpr (Sampled && C == block_kind::inner) {
+    sample_and_correct<false>(f, p, b, y, b + A);
+  } else {
+    span<C, A>(f, b, [&](auto, auto, int k) {
+      if constexpr (Sampled && C == block_kind::left)
+        if (k == A && f.stats && (p & 1)) save_raw(f, f.src_at(y, k));
+      correct_block(f, y, k);
+    });
+  }
+}
+
+template <block_kind C, int A, class F>
+inline void green_span(F& f, int b, int y) {
+  span<C, A>(f, b, [&](auto l, auto r, int k) {
+    green_row<decltype(l)::value, decltype(r)::value>(f, y, k);
+  });
+}
+
+template <class Fam, block_kind C, int A, class F>
+inline void colour_span(F& f, int b, int y) {
+  span<C, A>(f, b, [&](auto l, auto r, int k) {
+    Fam::colour(f, y, k, colour_row<decltype(l)::value, decltype(r)::value>(f, y, k));
+  });
+}
+
+template <block_kind C, class F>
+inline void filter_span(F& f, int b, int y) {
+  span<C, 0>(f, b, [&](auto l, auto r, int k) {
+    luma_filter<decltype(l)::value, decltype(r)::value>(f, y, k);
+  });
+}
+
+template <class Fam, block_kind C, class F>
+inline void bilinear_span(F& f, int b, int y) {
+  span<C, 0>(f, b, [&](auto l, auto r, int k) {
+    rgb_eo<typename F::V> c[2];
+    bilinear_block<decltype(l)::value, decltype(r)::value>(f, y, k, c);
+    Fam::colour(f, y, k, c[0]);
+    Fam::colour(f, y + 1, k, c[1]);
+  });
+}
+
+// One step of the block walk of quality Q at block b of line pair p.
+template <class Fam, int Q, pair_kind K, block_kind C, class F>
+inline void step(F& f, int p, int b) {
+  const int y = 2 * p;
+  constexpr bool top = K == pair_kind::top, mid = K == pair_kind::mid;
+  constexpr bool bot = K == pair_kind::bot;
+  if constexpr (Q == 0) {
+    if constexpr (top) {
+      correct_span<C, 3, false>(f, p, b, 0);
+      correct_span<C, 3, false>(f, p, b, 2);
+      correct_span<C, 2, false>(f, p, b, 4);
+      for (int r = 0; r < 4; ++r) green_span<C, 2>(f, b, r);
+      for (int r = 0; r < 3; ++r) colour_span<Fam, C, 1>(f, b, r);
+    } else if constexpr (bot) {
+      colour_span<Fam, C, 1>(f, b, y + 1);
+    } else {
+      if constexpr (mid) correct_span<C, 2, true>(f, p, b, y + 4);
+      green_span<C, 2>(f, b, y + 2);
+      green_span<C, 2>(f, b, y + 3);
+      colour_span<Fam, C, 1>(f, b, y + 1);
+      colour_span<Fam, C, 1>(f, b, y + 2);
+    }
+    filter_span<C>(f, b, y);
+    filter_span<C>(f, b, y + 1);
+  } else if constexpr (Q == 1) {
+    if constexpr (top) {
+      correct_span<C, 2, false>(f, p, b, 0);
+      correct_span<C, 2, false>(f, p, b, 2);
+      correct_span<C, 1, false>(f, p, b, 4);
+      for (int r = 0; r < 4; ++r) green_span<C, 1>(f, b, r);
+    } else if constexpr (!bot) {
+      if constexpr (mid) correct_span<C, 1, true>(f, p, b, y + 4);
+      green_span<C, 1>(f, b, y + 2);
+      green_span<C, 1>(f, b, y + 3);
+    }
+    colour_span<Fam, C, 0>(f, b, y);
+    colour_span<Fam, C, 0>(f, b, y + 1);
+  } else {
+    if constexpr (top) {
+      correct_span<C, 1, false>(f, p, b, 0);
+      correct_span<C, 1, false>(f, p, b, 2);
+    } else if constexpr (mid) {
+      correct_span<C, 1, true>(f, p, b, y + 2);
+    }
+    bilinear_span<Fam, C>(f, b, y);
+  }
+  Fam::template output<Q>(f, p, b);
+}
+
+// ---- border kernels ----------------------------------------------------------------------
+template <class Path, class Fam>
+using border_kernel_fn = void (*)(frame<Path, Fam>&, int pair, int block);
+template <class Path, class Fam>
+struct border_kernel {
+  const char* name;
+  border_kernel_fn<Path, Fam> fn;
+};
+
+template <class Path, class Fam, int Q, pair_kind K, block_kind C>
+void kernel(frame<Path, Fam>& f, int p, int b) {
+  step<Fam, Q, K, C>(f, p, b);
+}
+
+// Position of a kernel in its table: quality 0 (16 kernels), 1 (12), 2 (6), each by line
+// pair and then by block (first, then the last ones from n - 3 on).
+constexpr int kernel_slot(int q, pair_kind k, block_kind c) {
+  const int kk = static_cast<int>(k);
+  if (q == 0) return 4 * kk + (c == block_kind::left ? 0 : c == block_kind::r3 ? 1 : c == block_kind::r2 ? 2 : 3);
+  if (q == 1) return 16 + 3 * kk + (c == block_kind::left ? 0 : c == block_kind::r2 ? 1 : 2);
+  const int row = k == pair_kind::top ? 0 : k == pair_kind::mid ? 1 : 2;
+  return 28 + 2 * row + (c == block_kind::left ? 0 : 1);
+}
+constexpr int kernel_count = 34;
+
+// The 34 kernels of a family on a path, under their names: prefix_q0_top_left ...
+#define PPL_BAYER_KERNEL(prefix, Path, Fam, q, k, c) \
+  {#prefix "_q" #q "_" #k "_" #c,                   \
+   &::orvelin::bayer::kernel<Path, Fam, q, ::orvelin::bayer::pair_kind::k, ::orvelin::bayer::block_kind::c>}
+#define PPL_BAYER_KERNEL_ROW4(prefix, Path, Fam, k)                                    \
+  PPL_BAYER_KERNEL(prefix, Path, Fam, 0, k, left), PPL_BAYER_KERNEL(prefix, Path, Fam, 0, k, r3), \
+      PPL_BAYER_KERNEL(prefix, Path, Fam, 0, k, r2), PPL_BAYER_KERNEL(prefix, Path, Fam, 0, k, r1)
+#define PPL_BAYER_KERNEL_ROW3(prefix, Path, Fam, k)                                    \
+  PPL_BAYER_KERNEL(prefix, Path, Fam, 1, k, left), PPL_BAYER_KERNEL(prefix, Path, Fam, 1, k, r2), \
+      PPL_BAYER_KERNEL(prefix, Path, Fam, 1, k, r1)
+#define PPL_BAYER_KERNEL_ROW2(prefix, Path, Fam, k) \
+  PPL_BAYER_KERNEL(prefix, Path, Fam, 2, k, left), PPL_BAYER_KERNEL(prefix, Path, Fam, 2, k, r1)
+#define PPL_BAYER_KERNEL_TABLE(prefix, Path, Fam)                                       \
+  {PPL_BAYER_KERNEL_ROW4(prefix, Path, Fam, top), PPL_BAYER_KERNEL_ROW4(prefix, Path, Fam, mid), \
+   PPL_BAYER_KERNEL_ROW4(prefix, Path, Fam, pen), PPL_BAYER_KERNEL_ROW4(prefix, Path, Fam, bot), \
+   PPL_BAYER_KERNEL_ROW3(prefix, Path, Fam, top), PPL_BAYER_KERNEL_ROW3(prefix, Path, Fam, mid), \
+   PPL_BAYER_KERNEL_ROW3(prefix, Path, Fam, pen), PPL_BAYER_KERNEL_ROW3(prefix, Path, Fam, bot), \
+   PPL_BAYER_KERNEL_ROW2(prefix, Path, Fam, top), PPL_BAYER_KERNEL_ROW2(prefix, Path, Fam, mid), \
+   PPL_BAYER_KERNEL_ROW2(prefix, Path, Fam, bot)}
+
+// ---- the walk ------------------------------------------------------------------------------
+template <class Fam, int Q, pair_kind K, class Path>
+void walk_pair(frame<Path, Fam>& f, const border_kernel<Path, Fam>* kt, int p) {
+  Fam::begin_pair(f, p);
+  kt[kernel_slot(Q, K, block_kind::left)].fn(f, p, 0);
+  const int interior_end = f.n - right_kernels<Q>;
+  for (int b = 1; b < interior_end; ++b) step<Fam, Q, K, block_kind::inner>(f, p, b);
+  if constexpr (Q == 0) kt[kernel_slot(Q, K, block_kind::r3)].fn(f, p, f.n - 3);
+  if constexpr (Q <= 1) kt[kernel_slot(Q, K, block_kind::r2)].fn(f, p, f.n - 2);
+  kt[kernel_slot(Q, K, block_kind::r1)].fn(f, p, f.n - 1);
+}
+
+template <class Fam, int Q, class Path>
+void block_walk(frame<Path, Fam>& f, const border_kernel<Path, Fam>* kt) {
+  // Quality 2 needs no penultimate class: its look-ahead reaches one line pair.
+  const int last_mid = Q == 2 ? f.P - 2 : f.P - 3;
+  walk_pair<Fam, Q, pair_kind::top>(f, kt, 0);
+  for (int p = 1; p <= last_mid; ++p) walk_pair<Fam, Q, pair_kind::mid>(f, kt, p);
+  if constexpr (Q != 2) walk_pair<Fam, Q, pair_kind::pen>(f, kt, f.P - 2);
+  walk_pair<Fam, Q, pair_kind::bot>(f, kt, f.P - 1);
+}
+
+// Quality 3: no neighbours beyond the 2 x 2 cell, so no rings, no look-ahead and no
+// kernels. Each block is sampled and corrected just before it is converted.
+template <class Fam, class Path>
+void cell_walk(frame<Path, Fam>& f) {
+  for (int p = 0; p < f.P; ++p) {
+    Fam::begin_pair(f, p);
+    const int y = 2 * p;
+    if (f.stats && (p & 1))
+      Fam::cell_row(f, p, [&f, p, y](int b) { return sample_and_correct<true>(f, p, b, y, b); });
+    else
+      Fam::cell_row(f, p, [&f, y](int b) { return correct_block(f, y, b); });
+  }
+}
+
+// The frame driver of a family on a path.
+template <class Path, class Fam>
+uint8_t bayer_frame_driver(ppl_context* ctx, uint8_t* src, const typename Fam::targets& t,
+                           const border_kernel<Path, Fam>* kt) {
+  Path::init_constants();
+  uint8_t result = 1;
+  const uint32_t q = ctx->quality;
+  if (q > 3) {
+    Fam::template substitute<Path>(ctx, src, t);
+    result = 0;
+  } else {
+    frame<Path, Fam> f;
+    frame_setup(f, ctx, src);
+    Fam::setup(f, t);
+    auto& par = Path::block_of(ctx);
+    switch (q) {
+      case 0: block_walk<Fam, 0>(f, kt), ctx->stats.stats_scale = par.stats_scale_q0; break;
+      case 1: block_walk<Fam, 1>(f, kt), ctx->stats.stats_scale = par.stats_scale_q1; break;
+      case 2: block_walk<Fam, 2>(f, kt), ctx->stats.stats_scale = par.stats_scale_q2; break;
+      default:
+        cell_walk<Fam>(f);
+        ctx->stats.stats_scale = par.stats_scale_q3;
+        // The sampled cells stand for the whole frame by the scale of their area.
+        if (f.stats)
+          for (int i = 0; i < 3; ++i)
+            ctx->stats.whole_frame_rgb[i] =
+                static_cast<uint32_t>((f.whole[i] * par.stats_scale_q3) >> 8);
+        break;
+    }
+  }
+  ++ctx->frame_count;
+  Path::end();
+  return result;
+}
+
+}  // namespace orvelin::bayer

@@ -1,0 +1,639 @@
+// Bayer to I420 on both paths: each path against the scalar model and the two paths
+// against each other, on random frames, sizes, qualities, modes, mirrors and controls.
+// Every output byte, the corrected source and the raw statistics are compared, and the
+// guard bytes around every buffer and the plane bytes a frame must not write are checked.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bayer/i420_kernels.h"
+#include "core/core.h"
+#include "core/drivers.h"
+#include "oracle/bayer.h"
+#include "orvelin/orvelin.h"
+#include "platform/cpuid.h"
+
+namespace {
+
+using namespace orvelin;
+
+// A payload with guard bytes before and after, 64-byte aligned plus a misalignment.
+class guarded {
+ public:
+  static constexpr size_t guard = 64;
+  static constexpr uint8_t guard_byte = 0xa5;
+
+  explicit guarded(size_t size, uint8_t fill = 0, size_t misalign = 0)
+      : size_(size), mem_(size + 2 * guard + 64 + misalign, guard_byte) {
+    const uintptr_t base = reinterpret_cast<uintptr_t>(mem_.data()) + guard;
+    start_ = guard + ((64 - base % 64) % 64) + misalign;
+    std::fill(data(), data() + size_, fill);
+  }
+  uint8_t* data() { return mem_.data() + start_; }
+  size_t size() const { return size_; }
+  bool guards_intact() const {
+    for (size_t i = start_ - guard; i < start_; ++i)
+      if (mem_[i] != guard_byte) return false;
+    for (size_t i = start_ + size_; i < start_ + size_ + guard; ++i)
+      if (mem_[i] != guard_byte) return false;
+    return true;
+  }
+
+ private:
+  size_t size_, start_ = 0;
+  std::vector<uint8_t> mem_;
+};
+
+struct context {
+  ppl_context* c = ppl_init();
+  context() {
+    uint8_t id[256];
+    for (int i = 0; i < 256; ++i) id[i] = static_cast<uint8_t>(i);
+    ppl_copy_rgb_gamma_table(c, id);
+  }
+  ~context() { ppl_free(c); }
+  context(const context&) = delete;
+  context& operator=(const context&) = delete;
+};
+
+struct frame_args {
+  int w, h;
+  uint32_t q;
+  int mode;
+  bool hm = false, vm = false;
+};
+std::string describe(const frame_args& a) {
+  return std::to_string(a.w) + "x" + std::to_string(a.h) + " q" + std::to_string(a.q) + " mode " +
+         std::to_string(a.mode) + (a.hm ? " h" : "") + (a.vm ? " v" : "");
+}
+
+void apply(ppl_context* c, const frame_args& a) {
+  ASSERT_EQ(ppl_set_quality(c, a.q), 1);
+  ppl_set_h_mirror(c, a.hm);
+  ppl_set_v_mirror(c, a.vm);
+  ASSERT_EQ(ppl_new_frame_size(c, static_cast<uint32_t>(a.w), static_cast<uint32_t>(a.h)), 1);
+  ASSERT_EQ(ppl_set_decimation(c, a.mode, 0, 0), 1);
+}
+
+enum class path { p3, sse2 };
+
+bool sse2_takes(const ppl_context* c) {
+  if (!cpu_has(cpu_sse2)) return false;
+  static uint8_t probe alignas(16)[16];
+  // The planes of the dispatcher's layout from an aligned destination.
+  uint8_t* y = probe;
+  return blrtoi420_sse2_eligible(
+      c, frame_ptrs{{probe, nullptr, nullptr}, 1, y, y + c->out_pixels});
+}
+
+struct run_result {
+  uint8_t result = 0;
+  std::vector<uint8_t> src, y, u, v;
+  ppl_stats stats;
+  int32_t marker = 0;
+  uint32_t frames = 0;
+  bool guards = false;
+};
+
+// Runs one driver directly on a copy of raw, with the statistics cleared as the
+// dispatcher clears them; the planes start filled with `fill`.
+run_result run(ppl_context* c, path p, const std::vector<uint8_t>& raw, uint8_t fill = 0xcd,
+               size_t misalign = 0) {
+  guarded s(raw.size(), 0, misalign);
+  std::memcpy(s.data(), raw.data(), raw.size());
+  const size_t ysz = static_cast<size_t>(c->out_pixels), csz = static_cast<size_t>(c->out_pixels_div4);
+  guarded d(ysz + 2 * csz, fill, misalign);
+  clear_frame_stats(c);
+  const uint32_t frames = c->frame_count;
+  uint8_t* y = d.data();
+  run_result r;
+  r.result = p == path::p3 ? blrtoi420_p3(c, s.data(), y, y + ysz)
+                           : blrtoi420_sse2(c, s.data(), y, y + ysz);
+  r.src.assign(s.data(), s.data() + raw.size());
+  r.y.assign(y, y + ysz);
+  r.u.assign(y + ysz, y + ysz + csz);
+  r.v.assign(y + ysz + csz, y + ysz + 2 * csz);
+  r.stats = c->stats;
+  r.marker = p == path::p3 ? c->params_p3.fallback_marker_pos : c->params_sse2.fallback_marker_pos;
+  r.frames = c->frame_count - frames;
+  r.guards = s.guards_intact() && d.guards_intact();
+  return r;
+}
+
+// The model's controls: the values the path's parameter block holds.
+template <class Params>
+oracle::BayerControls model_controls(const ppl_context* c, const Params& par, int block) {
+  oracle::BayerControls m(c->in_width, c->in_height);
+  m.gain_b = par.gain_vec_even[0], m.gain_g = par.gain_vec_even[1], m.gain_r = par.gain_vec_odd[1];
+  m.delta_b = par.delta_vec_even[0], m.delta_g = par.delta_vec_even[1];
+  m.delta_r = par.delta_vec_odd[1];
+  std::copy(c->rgb_gamma_table, c->rgb_gamma_table + 256, m.rgb_gamma.begin());
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) m.yuv_coef[i][j] = par.yuv_coef[3 * i + j][0];
+  m.yuv_y_offset = par.yuv_y_offset[0];
+  m.edge_threshold = par.edge_threshold_vec[0];
+  m.edge_factor = par.edge_factor_vec[0];
+  auto band = [](const int16_t* lo, const int16_t* hi) {
+    return oracle::Band{lo[0] + 1, hi[0] - 1};
+  };
+  m.qual_bmgb = band(par.qual_bmgb_lo, par.qual_bmgb_hi);
+  m.qual_grmr = band(par.qual_grmr_lo, par.qual_grmr_hi);
+  m.qual_bmgb_p_grmr = band(par.qual_bmgb_p_grmr_lo, par.qual_bmgb_p_grmr_hi);
+  m.qual_bmgb_m_grmr = band(par.qual_bmgb_m_grmr_lo, par.qual_bmgb_m_grmr_hi);
+  const uint16_t* qb[4] = {par.qual_rgb_bounds[0], par.qual_rgb_bounds[1], par.qual_rgb_bounds[2],
+                           par.qual_rgb_bounds[3]};
+  const int gmin = qb[0][0] & 0xff, rmin = qb[0][0] >> 8, bmin = qb[2][0] & 0xff;
+  m.qual_g = {gmin, gmin + (qb[1][0] & 0xff)};
+  m.qual_r = {rmin, rmin + (qb[1][0] >> 8)};
+  m.qual_b = {bmin, bmin + (qb[3][0] & 0xff)};
+  m.qae = {par.qae_min_vec[0], static_cast<uint8_t>(par.qae_max_p1_vec[0] - 1)};
+  m.quality = c->quality;
+  m.decimation = c->decimation;
+  m.h_mirror = c->h_mirror != 0;
+  m.v_mirror = c->v_mirror != 0;
+  m.mean_collection = c->mean_collection != 0;
+  m.path = block;
+  m.marker_pos = par.fallback_marker_pos;
+  return m;
+}
+
+oracle::BayerOutput model(const ppl_context* c, path p, const std::vector<uint8_t>& raw) {
+  const oracle::BayerControls m = p == path::p3 ? model_controls(c, c->params_p3, 8)
+                                                : model_controls(c, c->params_sse2, 16);
+  oracle::BayerOutput out;
+  EXPECT_TRUE(oracle::bayer_to_i420(m, raw.data(), &out));
+  return out;
+}
+
+// Index of the first difference, or -1.
+long first_diff(const uint8_t* a, const uint8_t* b, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return static_cast<long>(i);
+  return -1;
+}
+::testing::AssertionResult same_bytes(const char* what, const std::vector<uint8_t>& got,
+                                      const std::vector<uint8_t>& want, size_t n, int row) {
+  if (got.size() < n || want.size() < n)
+    return ::testing::AssertionFailure() << what << ": sizes " << got.size() << ", " << want.size();
+  const long i = first_diff(got.data(), want.data(), n);
+  if (i < 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << what << " differs at byte " << i << " (row " << i / row << ", column " << i % row
+         << "): " << int{got[static_cast<size_t>(i)]} << " instead of "
+         << int{want[static_cast<size_t>(i)]};
+}
+// The bytes the model writes equal its bytes, the others keep the fill.
+::testing::AssertionResult plane_matches(const char* what, const std::vector<uint8_t>& got,
+                                         const std::vector<uint8_t>& want,
+                                         const std::vector<uint8_t>& written, uint8_t fill,
+                                         int row) {
+  if (got.size() != want.size() || written.size() != want.size())
+    return ::testing::AssertionFailure() << what << ": sizes " << got.size() << ", " << want.size();
+  for (size_t i = 0; i < got.size(); ++i) {
+    const uint8_t w = written[i] ? want[i] : fill;
+    if (got[i] != w)
+      return ::testing::AssertionFailure()
+             << what << (written[i] ? " differs" : " written") << " at byte " << i << " (row "
+             << i / static_cast<size_t>(row) << ", column " << i % static_cast<size_t>(row)
+             << "): " << int{got[i]} << " instead of " << int{w};
+  }
+  return ::testing::AssertionSuccess();
+}
+
+void expect_stats_equal(const ppl_stats& s, const oracle::BayerStats& m) {
+  EXPECT_EQ(0, std::memcmp(s.win_rgb, m.win_rgb, sizeof m.win_rgb)) << "grid cells";
+  EXPECT_EQ(0, std::memcmp(s.outside_rgb, m.outside_rgb, sizeof m.outside_rgb)) << "sink cell";
+  EXPECT_EQ(0, std::memcmp(s.whole_frame_rgb, m.whole_frame_rgb, sizeof m.whole_frame_rgb))
+      << "whole frame " << s.whole_frame_rgb[0] << " " << m.whole_frame_rgb[0];
+  EXPECT_EQ(0, std::memcmp(s.qae_rgb, m.qae_rgb, sizeof m.qae_rgb)) << "qAE sums";
+  EXPECT_EQ(s.n_qae_2x2, m.n_qae_2x2);
+  EXPECT_EQ(0, std::memcmp(s.qual_rgb, m.qual_rgb, sizeof m.qual_rgb)) << "qual sums";
+  EXPECT_EQ(s.n_qual_2x2, m.n_qual_2x2);
+  EXPECT_EQ(0, std::memcmp(s.r_histogram, m.r_histogram, sizeof m.r_histogram)) << "R histogram";
+  EXPECT_EQ(0, std::memcmp(s.g_histogram, m.g_histogram, sizeof m.g_histogram)) << "G histogram";
+  EXPECT_EQ(0, std::memcmp(s.b_histogram, m.b_histogram, sizeof m.b_histogram)) << "B histogram";
+}
+
+// One path on one frame against the model; the 8-pixel path may get buffers off any
+// boundary.
+void expect_model(ppl_context* c, path p, const std::vector<uint8_t>& raw, const std::string& label,
+                  size_t misalign = 0) {
+  SCOPED_TRACE(label + (p == path::p3 ? " [8-pixel]" : " [16-pixel]"));
+  const oracle::BayerOutput want = model(c, p, raw);
+  const uint32_t scale_before = c->stats.stats_scale;
+  const uint8_t fill = 0xcd;
+  const run_result got = run(c, p, raw, fill, p == path::p3 ? misalign : 0);
+  EXPECT_TRUE(got.guards) << "guard bytes overwritten";
+  EXPECT_EQ(got.result, want.result);
+  EXPECT_EQ(got.frames, 1u);
+  EXPECT_TRUE(same_bytes("source", got.src, want.corrected, want.corrected.size(), c->in_width));
+  const int cw = std::max(1, want.out_width / 2);
+  EXPECT_TRUE(plane_matches("Y plane", got.y, want.y, want.y_written, fill, want.out_width));
+  EXPECT_TRUE(plane_matches("U plane", got.u, want.u, want.u_written, fill, cw));
+  EXPECT_TRUE(plane_matches("V plane", got.v, want.v, want.v_written, fill, cw));
+  EXPECT_EQ(got.stats.stats_scale, want.scale_recorded ? want.stats_scale : scale_before);
+  expect_stats_equal(got.stats, want.stats);
+  EXPECT_EQ(got.marker, want.marker_pos);
+}
+
+// ---- random controls and frames ---------------------------------------------------------------
+
+int pick(std::mt19937& rng, int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+
+void randomize_controls(ppl_context* c, std::mt19937& rng) {
+  if (pick(rng, 0, 3)) ppl_set_rgb_gain(c, pick(rng, 180, 420), pick(rng, 180, 420), pick(rng, 180, 420));
+  else ppl_set_rgb_gain(c, pick(rng, 0, 2047), pick(rng, 0, 2047), pick(rng, 0, 2047));
+  auto delta = [&] { return pick(rng, 0, 3) ? pick(rng, -24, 24) : pick(rng, -32768, 32767); };
+  ppl_set_rgb_delta(c, delta(), delta(), delta());
+  switch (pick(rng, 0, 2)) {
+    case 0: {
+      uint8_t id[256];
+      for (int i = 0; i < 256; ++i) id[i] = static_cast<uint8_t>(i);
+      ppl_copy_rgb_gamma_table(c, id);
+      break;
+    }
+    case 1: ppl_set_gamma(c, pick(rng, -32, 32)); break;
+    default: {
+      uint8_t t[256];
+      for (uint8_t& x : t) x = static_cast<uint8_t>(pick(rng, 0, 255));
+      ppl_copy_rgb_gamma_table(c, t);
+      break;
+    }
+  }
+  ppl_set_sat_hue(c, static_cast<uint32_t>(pick(rng, 0, 512)), pick(rng, 0, 359));
+  ppl_set_contrast_c(c, pick(rng, -127, 127), nullptr, nullptr);
+  if (pick(rng, 0, 2) == 0) {
+    int32_t m[9];
+    for (int i = 0; i < 9; ++i) m[i] = (i % 4 == 0 ? 256 : 0) + pick(rng, -40, 40);
+    ppl_copy_sensor_matrix(c, m);
+  }
+  ppl_set_edge_threshold(c, static_cast<uint32_t>(pick(rng, 0, 3) ? pick(rng, 0, 200) : pick(rng, 0, 1530)));
+  ppl_set_nf88_edge_enhance_factor(c, static_cast<uint32_t>(pick(rng, 0, 256)));
+  auto diff_band = [&](auto setter, int spread) {
+    const int lo = pick(rng, -spread, spread / 4);
+    setter(c, lo, lo + pick(rng, 0, 2 * spread));
+  };
+  diff_band(ppl_set_qual_BmGb_min_max, 60);
+  diff_band(ppl_set_qual_GrmR_min_max, 60);
+  diff_band(ppl_set_qual_BmGb_p_GrmR_min_max, 80);
+  diff_band(ppl_set_qual_BmGb_m_GrmR_min_max, 80);
+  auto level = [&](int& lo, int& hi) {
+    lo = pick(rng, 0, 3) ? pick(rng, 0, 60) : 0;
+    hi = pick(rng, 0, 3) ? pick(rng, 160, 255) : 255;
+  };
+  int r0, r1, g0, g1, b0, b1, a0, a1;
+  level(r0, r1), level(g0, g1), level(b0, b1), level(a0, a1);
+  ppl_set_qual_RGB_min_max(c, r0, r1, g0, g1, b0, b1);
+  ppl_set_qAE_RGB_min_max(c, a0, a1);
+  ppl_set_mean_collection(c, static_cast<uint8_t>(pick(rng, 0, 4) != 0));
+}
+
+// Noise, flat areas with sharp edges in both directions, or smooth gradients: every
+// branch of the direction test and of the bands is reached.
+std::vector<uint8_t> random_frame(std::mt19937& rng, int w, int h) {
+  std::vector<uint8_t> f(static_cast<size_t>(w) * static_cast<size_t>(h));
+  const int kind = pick(rng, 0, 2);
+  const int a = pick(rng, 0, 255), b = pick(rng, 0, 255), edge_x = pick(rng, 0, w), edge_y = pick(rng, 0, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      int v;
+      if (kind == 0) v = pick(rng, 0, 255);
+      else if (kind == 1) v = ((x < edge_x) != (y < edge_y) ? a : b) + pick(rng, -3, 3);
+      else v = (a * x / w + b * y / h + (x & 1) * 40 + (y & 1) * 25 + pick(rng, 0, 12));
+      f[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
+          static_cast<uint8_t>(std::clamp(v, 0, 255));
+    }
+  return f;
+}
+
+// Both paths against the model, and against each other where the 16-pixel path runs.
+void check_frame(ppl_context* c, const frame_args& a, const std::vector<uint8_t>& raw,
+                 size_t misalign = 0) {
+  apply(c, a);
+  const std::string label = describe(a);
+  expect_model(c, path::p3, raw, label, misalign);
+  if (!sse2_takes(c)) return;
+  expect_model(c, path::sse2, raw, label);
+  if (a.q > 3) return;
+  const run_result x = run(c, path::p3, raw), y = run(c, path::sse2, raw);
+  EXPECT_EQ(x.src, y.src) << label;
+  EXPECT_EQ(x.y, y.y) << label;
+  EXPECT_EQ(x.u, y.u) << label;
+  EXPECT_EQ(x.v, y.v) << label;
+}
+
+class BayerI420 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!cpu_has(cpu_integer_sse)) GTEST_SKIP() << "needs integer SSE";
+  }
+  context ctx;
+};
+
+// ---- the model and both paths ----------------------------------------------------------------------
+
+TEST_F(BayerI420, RandomSmallFramesMatchTheModel) {
+  std::mt19937 rng(20240601);
+  const size_t misaligns[] = {0, 0, 8, 3};
+  for (int it = 0; it < 600; ++it) {
+    frame_args a;
+    // Half the widths are multiples of 32 so that the 16-pixel path runs often.
+    a.w = pick(rng, 0, 1) ? 32 * pick(rng, 4, 14) : 8 * pick(rng, 8, 56);
+    a.h = 2 * pick(rng, 6, 30);
+    a.q = static_cast<uint32_t>(pick(rng, 0, 9) < 9 ? pick(rng, 0, 3) : pick(rng, 4, 5));
+    a.mode = pick(rng, -1, 2);
+    a.hm = pick(rng, 0, 1), a.vm = pick(rng, 0, 1);
+    randomize_controls(ctx.c, rng);
+    check_frame(ctx.c, a, random_frame(rng, a.w, a.h), misaligns[pick(rng, 0, 3)]);
+    if (HasFailure()) break;
+  }
+}
+
+TEST_F(BayerI420, NamedWidthsEveryQualityAndMode) {
+  std::mt19937 rng(7);
+  for (int w : {64, 128, 176, 352, 360, 640, 704, 720})
+    for (int h : {12, 26})
+      for (uint32_t q = 0; q <= 5; ++q)
+        for (int mode = -1; mode <= 2; ++mode) {
+          if (q > 3 && (h == 26 || w > 360)) continue;
+          frame_args a{w, h, q, mode, pick(rng, 0, 1) != 0, pick(rng, 0, 1) != 0};
+          randomize_controls(ctx.c, rng);
+          check_frame(ctx.c, a, random_frame(rng, w, h));
+          if (HasFailure()) return;
+        }
+}
+
+TEST_F(BayerI420, FullSizeFrames) {
+  std::mt19937 rng(99);
+  const frame_args cases[] = {
+      {1280, 1024, 0, 0, true, false},
+      {1280, 1024, 3, 0, false, false},
+      {1280, 1024, 1, -1, false, true},
+      {1280, 1024, 2, 1, true, true},
+  };
+  for (const frame_args& a : cases) {
+    randomize_controls(ctx.c, rng);
+    ppl_set_mean_collection(ctx.c, 1);
+    check_frame(ctx.c, a, random_frame(rng, a.w, a.h));
+  }
+}
+
+// Every width the geometry accepts at every quality, on the 8-pixel path against the
+// model.
+TEST_F(BayerI420, EveryWidthMatchesTheModel) {
+  std::mt19937 rng(3);
+  for (int w = 64; w <= 1280; w += 8)
+    for (uint32_t q = 0; q <= 3; ++q) {
+      frame_args a{w, 2 * pick(rng, 6, 8), q, pick(rng, -1, 2), pick(rng, 0, 1) != 0,
+                   pick(rng, 0, 1) != 0};
+      randomize_controls(ctx.c, rng);
+      apply(ctx.c, a);
+      expect_model(ctx.c, path::p3, random_frame(rng, a.w, a.h), describe(a));
+      if (HasFailure()) return;
+    }
+}
+
+// The two paths give the same bytes for every width the 16-pixel path takes, at every
+// quality and mode.
+TEST_F(BayerI420, PathsAgreeOnEveryWidth) {
+  if (!cpu_has(cpu_sse2)) GTEST_SKIP() << "needs SSE2";
+  std::mt19937 rng(11);
+  int compared = 0;
+  for (int w = 128; w <= 1280; w += 16)
+    for (uint32_t q = 0; q <= 3; ++q)
+      for (int mode = -1; mode <= 2; ++mode) {
+        frame_args a{w, 2 * pick(rng, 6, 9), q, mode, pick(rng, 0, 1) != 0, pick(rng, 0, 1) != 0};
+        apply(ctx.c, a);
+        if (!sse2_takes(ctx.c)) continue;
+        randomize_controls(ctx.c, rng);
+        const std::vector<uint8_t> raw = random_frame(rng, a.w, a.h);
+        const run_result x = run(ctx.c, path::p3, raw), y = run(ctx.c, path::sse2, raw);
+        ASSERT_TRUE(x.guards && y.guards) << describe(a);
+        ASSERT_EQ(x.src, y.src) << describe(a);
+        ASSERT_EQ(x.y, y.y) << describe(a);
+        ASSERT_EQ(x.u, y.u) << describe(a);
+        ASSERT_EQ(x.v, y.v) << describe(a);
+        ++compared;
+      }
+  EXPECT_GT(compared, 400);
+}
+
+// ---- path choice ----------------------------------------------------------------------------------
+
+int p3_calls, sse2_calls;
+uint8_t count_p3(ppl_context* c, uint8_t* s, uint8_t* y, uint8_t* u) {
+  ++p3_calls;
+  return blrtoi420_p3(c, s, y, u);
+}
+uint8_t count_sse2(ppl_context* c, uint8_t* s, uint8_t* y, uint8_t* u) {
+  ++sse2_calls;
+  return blrtoi420_sse2(c, s, y, u);
+}
+
+TEST_F(BayerI420, SixteenPixelPathRunsWhenEveryRowItStoresIsAligned) {
+  if (!cpu_has(cpu_sse2)) GTEST_SKIP() << "needs SSE2";
+  const driver_pair<bayer_i420_driver> saved = ppl_drivers.blrtoi420;
+  ppl_drivers.blrtoi420.p3 = count_p3;
+  ppl_drivers.blrtoi420.sse2 = count_sse2;
+  struct item {
+    int w, h, mode;
+    size_t misalign;
+    bool sse2;
+  };
+  const item items[] = {
+      {640, 480, 0, 0, true},   {640, 480, 1, 0, true},    {640, 480, 2, 0, true},
+      {640, 480, -1, 0, true},  {720, 480, 0, 0, false},   {720, 480, -1, 0, true},
+      {352, 288, 0, 0, true},   {352, 288, 1, 0, false},   {704, 480, 2, 0, false},
+      {144, 24, -1, 0, true},   {136, 24, -1, 0, false},   {120, 24, -1, 0, false},
+      {640, 480, 0, 8, false},  {1280, 1024, 2, 0, true},  {640, 26, 0, 0, true},
+      {128, 12, 1, 0, true},    {128, 12, 0, 0, true},     {640, 482, 0, 0, true},
+      {640, 484, 1, 0, true},   {640, 486, 1, 0, true},
+      // The V plane would start off a 16-byte boundary.
+      {128, 12, 2, 0, false},   {192, 26, 1, 0, false},
+  };
+  std::mt19937 rng(5);
+  for (const item& it : items) {
+    ppl_set_quality(ctx.c, 3);
+    ASSERT_EQ(ppl_set_decimation(ctx.c, it.mode, 0, 0), 1);
+    const std::vector<uint8_t> raw = random_frame(rng, it.w, it.h);
+    guarded s(raw.size(), 0, it.misalign);
+    std::memcpy(s.data(), raw.data(), raw.size());
+    const size_t wo = it.mode < 0 ? 2 * static_cast<size_t>(it.w) : static_cast<size_t>(it.w) >> it.mode;
+    const size_t ho = it.mode < 0 ? 2 * static_cast<size_t>(it.h) : static_cast<size_t>(it.h) >> it.mode;
+    guarded d(wo * ho + 2 * (wo * ho / 4));
+    p3_calls = sse2_calls = 0;
+    EXPECT_EQ(ppl_process_blrtoi420(ctx.c, s.data(), d.data(), static_cast<uint32_t>(it.w),
+                                    static_cast<uint32_t>(it.h)),
+              1);
+    EXPECT_EQ(sse2_calls, it.sse2 ? 1 : 0) << it.w << "x" << it.h << " mode " << it.mode;
+    EXPECT_EQ(p3_calls, it.sse2 ? 0 : 1) << it.w << "x" << it.h << " mode " << it.mode;
+    EXPECT_TRUE(s.guards_intact() && d.guards_intact());
+  }
+  ppl_drivers.blrtoi420 = saved;
+}
+
+// ---- statistics --------------------------------------------------------------------------------------
+
+// A uniform frame reports its own level as the whole-frame mean at every quality on
+// both paths: the scale of each quality follows the cells it samples.
+TEST_F(BayerI420, UniformFrameReportsItsLevel) {
+  const int sizes[][2] = {{128, 24}, {136, 26}, {144, 30}, {176, 144}, {200, 36},
+                          {352, 288}, {360, 240}, {720, 480}, {1280, 1024}};
+  for (const auto& sz : sizes) {
+    const int w = sz[0], h = sz[1];
+    for (int level : {21, 100, 201}) {
+      std::vector<uint8_t> raw(static_cast<size_t>(w) * static_cast<size_t>(h),
+                               static_cast<uint8_t>(level));
+      for (uint32_t q = 0; q <= 3; ++q)
+        for (int p3 = 0; p3 <= 1; ++p3) {
+          if (w * h > 400000 && (level != 100 || q == 2)) continue;
+          ppl_set_quality(ctx.c, q);
+          ppl_set_P3_only(ctx.c, static_cast<uint8_t>(p3));
+          guarded s(raw.size()), d(static_cast<size_t>(w) * static_cast<size_t>(h) * 3 / 2);
+          std::memcpy(s.data(), raw.data(), raw.size());
+          ASSERT_EQ(ppl_process_blrtoi420(ctx.c, s.data(), d.data(), static_cast<uint32_t>(w),
+                                          static_cast<uint32_t>(h)),
+                    1);
+          const uint32_t* m = ppl_rgb_means_whole_frame(ctx.c);
+          for (int ch = 0; ch < 3; ++ch)
+            EXPECT_NEAR(m[ch] / 256.0, level, level * 0.01)
+                << w << "x" << h << " q" << q << (p3 ? " 8-pixel" : " 16-pixel") << " channel " << ch;
+        }
+    }
+  }
+  ppl_set_P3_only(ctx.c, 0);
+}
+
+// The first sample of each gathering line pair pairs blocks of that line pair only, so
+// a frame's statistics do not depend on the frame before it.
+TEST_F(BayerI420, StatisticsDoNotDependOnTheFrameBefore) {
+  std::mt19937 rng(17);
+  for (uint32_t q = 0; q <= 3; ++q)
+    for (path p : {path::p3, path::sse2}) {
+      frame_args a{256, 40, q, 0};
+      apply(ctx.c, a);
+      if (p == path::sse2 && !sse2_takes(ctx.c)) continue;
+      const std::vector<uint8_t> frame = random_frame(rng, a.w, a.h);
+      run(ctx.c, p, random_frame(rng, a.w, a.h));
+      const run_result first = run(ctx.c, p, frame);
+      run(ctx.c, p, std::vector<uint8_t>(frame.size(), 0xff));
+      const run_result second = run(ctx.c, p, frame);
+      EXPECT_EQ(0, std::memcmp(&first.stats, &second.stats, sizeof first.stats)) << describe(a);
+    }
+}
+
+// ---- mended faults, pinned ----------------------------------------------------------------------------
+
+// A large offset saturates bright samples to white instead of wrapping them to black.
+TEST_F(BayerI420, LargeOffsetSaturates) {
+  ASSERT_EQ(ppl_set_rgb_gain(ctx.c, 2047, 2047, 2047), 1);
+  ASSERT_EQ(ppl_set_rgb_delta(ctx.c, 32767, 32767, 32767), 1);
+  for (path p : {path::p3, path::sse2}) {
+    apply(ctx.c, frame_args{128, 12, 3, 0});
+    if (p == path::sse2 && !sse2_takes(ctx.c)) continue;
+    std::vector<uint8_t> raw(128 * 12);
+    for (size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<uint8_t>(i);
+    const run_result r = run(ctx.c, p, raw);
+    EXPECT_TRUE(std::all_of(r.src.begin(), r.src.end(), [](uint8_t x) { return x == 255; }));
+  }
+}
+
+// The edge-enhancement correction is formed without the 16-bit wrap: with the largest
+// factor a strong edge saturates in its own direction.
+TEST_F(BayerI420, StrongEdgeEnhancementSaturatesInItsDirection) {
+  ASSERT_EQ(ppl_set_nf88_edge_enhance_factor(ctx.c, 256), 1);
+  ASSERT_EQ(ppl_set_edge_threshold(ctx.c, 0), 1);
+  const frame_args a{128, 24, 0, 0};
+  apply(ctx.c, a);
+  // Vertical bands of 0 and 255, four columns wide.
+  std::vector<uint8_t> raw(128 * 24);
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 128; ++x) raw[static_cast<size_t>(y * 128 + x)] = (x / 4) % 2 ? 255 : 0;
+  const oracle::BayerOutput want = model(ctx.c, path::p3, raw);
+  // Somewhere the product t x f leaves 16 bits and the pixel still goes to white or black
+  // with the sign of t.
+  int saturated = 0;
+  for (int y = 1; y < 23; ++y)
+    for (int x = 1; x < 127; ++x) {
+      auto Y = [&](int yy, int xx) { return int{want.luma.at(yy, xx)}; };
+      int dv = 0, dh = 0;
+      for (int d = -1; d <= 1; ++d) {
+        dv += Y(y + 1, x + d) - Y(y - 1, x + d);
+        dh += Y(y + d, x + 1) - Y(y + d, x - 1);
+      }
+      const int t = dv + dh;
+      if (t * 64 > 32767 && want.luma_final.at(y, x) == 255) ++saturated;
+      if (t * 64 < -32768 && want.luma_final.at(y, x) == 0) ++saturated;
+    }
+  EXPECT_GT(saturated, 0);
+  expect_model(ctx.c, path::p3, raw, describe(a));
+  if (sse2_takes(ctx.c)) expect_model(ctx.c, path::sse2, raw, describe(a));
+}
+
+// The substitute frame of 2:1 stays inside its planes at a width whose chroma rows are
+// not whole 8-byte groups.
+TEST_F(BayerI420, SubstituteFrameStaysInsideThePlanes) {
+  std::mt19937 rng(1);
+  for (int mode = -1; mode <= 2; ++mode)
+    for (uint32_t q : {4u, 5u}) {
+      const frame_args a{72, 12, q, mode};
+      apply(ctx.c, a);
+      expect_model(ctx.c, path::p3, random_frame(rng, 72, 12), describe(a));
+    }
+}
+
+// Mirrored planes are the mirror images of the unmirrored ones, at 2:1 and 4:1 too; at
+// 1:2 each row is the exact mirror and v_mirror repeats the bottom row.
+TEST_F(BayerI420, MirrorsGiveMirrorImages) {
+  std::mt19937 rng(23);
+  for (int mode = -1; mode <= 2; ++mode)
+    for (uint32_t q = 0; q <= 3; ++q) {
+      const std::vector<uint8_t> raw = random_frame(rng, 192, 28);
+      apply(ctx.c, frame_args{192, 28, q, mode});
+      const run_result plain = run(ctx.c, path::p3, raw);
+      apply(ctx.c, frame_args{192, 28, q, mode, true, false});
+      const run_result h = run(ctx.c, path::p3, raw);
+      apply(ctx.c, frame_args{192, 28, q, mode, false, true});
+      const run_result v = run(ctx.c, path::p3, raw);
+      const int wo = ctx.c->out_width, ho = ctx.c->out_height;
+      for (int r = 0; r < ho; ++r)
+        for (int x = 0; x < wo; ++x) {
+          const uint8_t base = plain.y[static_cast<size_t>(r * wo + x)];
+          ASSERT_EQ(h.y[static_cast<size_t>(r * wo + wo - 1 - x)], base) << "q" << q << " mode " << mode;
+          if (mode >= 0) {
+            ASSERT_EQ(v.y[static_cast<size_t>((ho - 1 - r) * wo + x)], base);
+          }
+        }
+      if (mode < 0) {
+        // Bottom row repeats the row above it; the top row is the last line widened.
+        EXPECT_TRUE(std::equal(v.y.end() - wo, v.y.end(), v.y.end() - 2 * wo));
+        EXPECT_TRUE(std::equal(v.y.begin(), v.y.begin() + wo, plain.y.end() - 2 * wo));
+      }
+    }
+}
+
+TEST(BayerKernels, TablesNameTheBorderKernels) {
+  const char* rows[] = {"top", "mid", "pen", "bot"};
+  std::vector<std::string> names;
+  for (const char* r : rows)
+    for (const char* b : {"left", "r3", "r2", "r1"}) names.push_back(std::string("q0_") + r + "_" + b);
+  for (const char* r : rows)
+    for (const char* b : {"left", "r2", "r1"}) names.push_back(std::string("q1_") + r + "_" + b);
+  for (const char* r : {"top", "mid", "bot"})
+    for (const char* b : {"left", "r1"}) names.push_back(std::string("q2_") + r + "_" + b);
+  ASSERT_EQ(names.size(), static_cast<size_t>(bayer::kernel_count));
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(blrtoi420_p3_kernels[i].name, "blrtoi420_p3_" + names[i]);
+    EXPECT_EQ(blrtoi420_sse2_kernels[i].name, "blrtoi420_sse2_" + names[i]);
+    EXPECT_NE(blrtoi420_p3_kernels[i].fn, nullptr);
+    EXPECT_NE(blrtoi420_sse2_kernels[i].fn, nullptr);
+  }
+}
+
+}  // namespace

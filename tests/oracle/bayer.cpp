@@ -1,0 +1,663 @@
+// Scalar model of the Bayer-to-I420 converter; the rules are summarised in
+// bayer.h. Written for clarity, not speed: every stage is a whole-frame loop.
+#include "oracle/bayer.h"
+
+#include <cassert>
+#include <cstddef>
+#include <cstdlib>
+
+namespace oracle {
+
+namespace {
+
+int sat8(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+int sats8(int v) { return v < -128 ? -128 : (v > 127 ? 127 : v); }
+
+// The value of a 16-bit lane after a sum that wraps modulo 65536.
+int wrap16(int v) {
+  int w = static_cast<int>(static_cast<uint32_t>(v) & 0xFFFFu);
+  return w >= 0x8000 ? w - 0x10000 : w;
+}
+
+// Floor division by 2^k, as an arithmetic shift does it.
+int asr(int v, int k) {
+  int d = 1 << k;
+  return v >= 0 ? v / d : -((-v + d - 1) / d);
+}
+
+int avg(int a, int b) { return (a + b + 1) >> 1; }
+
+bool is_blue(int y, int x) { return (y % 2 == 0) && (x % 2 == 0); }
+bool is_red(int y, int x) { return (y % 2 == 1) && (x % 2 == 1); }
+
+// Reflection about the first and last column (keeps the Bayer colour).
+int col_in(int x, int w) {
+  if (x < 0) return -x;
+  if (x > w - 1) return 2 * (w - 1) - x;
+  return x;
+}
+
+// Reflection about the first and last row.
+int row_in(int y, int h) {
+  if (y < 0) return -y;
+  if (y > h - 1) return 2 * (h - 1) - y;
+  return y;
+}
+
+// Rows of the green interpolation: above the frame the row at the same
+// distance below the computed row y, below the frame the reflection about
+// the last row.
+int green_row(int r, int y, int h) {
+  if (r < 0) return 2 * y - r;
+  if (r > h - 1) return 2 * (h - 1) - r;
+  return r;
+}
+
+int odd_count(int lo, int hi) {  // odd integers in lo..hi, lo >= 0
+  if (hi < lo) return 0;
+  return (hi + 1) / 2 - lo / 2;
+}
+
+struct Sampling {
+  int p_lo, p_hi;  // gathering line pairs
+  int b_lo, b_hi;  // gathering blocks
+  int dp;          // sampled line pair = p + dp
+  int dc;          // later block C = b + dc, earlier A = C - 1
+};
+
+Sampling sampling(uint32_t quality, int n, int pairs) {
+  switch (quality) {
+    case 0: return {1, pairs - 3, 1, n - 4, 2, 2};
+    case 1: return {1, pairs - 3, 1, n - 3, 2, 1};
+    case 2: return {1, pairs - 2, 1, n - 2, 1, 1};
+    default: return {0, pairs - 1, 0, n - 1, 0, 0};
+  }
+}
+
+bool size_ok(int path, int w, int h) {
+  if (w < 64 || w > 1280 || w % 8 != 0) return false;
+  if (h < 12 || h > 1024 || h % 2 != 0) return false;
+  if (path == 8) return true;
+  if (path == 16) return w % 16 == 0 && w >= 128;
+  return false;
+}
+
+Plane plane_from(const uint8_t* px, int w, int h) {
+  Plane p(w, h);
+  for (std::size_t i = 0; i < p.px.size(); ++i) p.px[i] = px[i];
+  return p;
+}
+
+// ---- Output placement ----
+
+struct Picture {
+  Plane y, u, v;  // source orientation; u and v hold Ho / 2 rows
+};
+
+// Mode planes from the full-size ones. chroma_odd selects the chroma row of
+// the 2:1 frame: the odd line pair's (qualities 0-2) or the even one's.
+Picture picture_for_mode(const Plane& yf, const Plane& uf, const Plane& vf,
+                         int mode, bool chroma_odd) {
+  Picture out;
+  if (mode == 0) {
+    out.y = yf;
+    out.u = uf;
+    out.v = vf;
+  } else if (mode < 0) {
+    out.y = widen_1_2(yf);
+    out.u = widen_1_2(uf);
+    out.v = widen_1_2(vf);
+  } else {
+    const int pairs = yf.height / 2;
+    Plane y2(yf.width / 2, pairs), u2(yf.width / 4, pairs / 2), v2(u2.width, u2.height);
+    for (int i = 0; i < y2.height; ++i)
+      for (int j = 0; j < y2.width; ++j) y2.at(i, j) = yf.at(2 * i, 2 * j);
+    for (int r = 0; r < u2.height; ++r) {
+      int src = chroma_odd ? 2 * r + 1 : 2 * r;
+      for (int c = 0; c < u2.width; ++c) {
+        u2.at(r, c) = uf.at(src, 2 * c);
+        v2.at(r, c) = vf.at(src, 2 * c);
+      }
+    }
+    if (mode == 1) {
+      out.y = y2;
+      out.u = u2;
+      out.v = v2;
+    } else {
+      const int ho = yf.height >> 2;
+      Plane y4(yf.width / 4, ho), u4(yf.width / 8, ho / 2), v4(u4.width, u4.height);
+      for (int i = 0; i < y4.height; ++i)
+        for (int j = 0; j < y4.width; ++j) y4.at(i, j) = y2.at(2 * i, 2 * j);
+      for (int r = 0; r < u4.height; ++r)
+        for (int c = 0; c < u4.width; ++c) {
+          u4.at(r, c) = u2.at(2 * r, 2 * c);
+          v4.at(r, c) = v2.at(2 * r, 2 * c);
+        }
+      out.y = y4;
+      out.u = u4;
+      out.v = v4;
+    }
+  }
+  return out;
+}
+
+void store(const Plane& a, bool hm, bool vm, std::vector<uint8_t>* dst) {
+  std::size_t k = 0;
+  for (int row = 0; row < a.height; ++row) {
+    int sy = vm ? a.height - 1 - row : row;
+    for (int col = 0; col < a.width; ++col) {
+      int sx = hm ? a.width - 1 - col : col;
+      (*dst)[k++] = a.at(sy, sx);
+    }
+  }
+}
+
+void set_geometry(const BayerControls& c, BayerOutput* out) {
+  const int d = c.decimation;
+  out->out_width = d < 0 ? c.width * 2 : c.width >> d;
+  out->out_height = d < 0 ? c.height * 2 : c.height >> d;
+  const int pixels = out->out_width * out->out_height;
+  out->out_pixels_div4 = pixels / 4;
+  out->chroma_bytes = (out->out_height / 2) * (out->out_width / 2);
+  out->y.assign(static_cast<std::size_t>(pixels), 0);
+  out->u.assign(static_cast<std::size_t>(out->out_pixels_div4), 0);
+  out->v.assign(static_cast<std::size_t>(out->out_pixels_div4), 0);
+  out->y_written.assign(out->y.size(), 1);
+  out->u_written.assign(out->u.size(), 0);
+  std::fill(out->u_written.begin(), out->u_written.begin() + out->chroma_bytes, 1);
+  out->v_written = out->u_written;
+}
+
+// The rows of a plane in reverse order.
+Plane upside_down(const Plane& a) {
+  Plane out(a.width, a.height);
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) out.at(y, x) = a.at(a.height - 1 - y, x);
+  return out;
+}
+
+// ---- Substitute frame (qualities above 3) ----
+//
+// At full size and 2:1 the raw frame as luma (the same placement as a
+// converted frame, never mirrored) and every chroma byte of both planes 128;
+// at 1:2 and 4:1 nothing of the planes. Then the marker: cw = Wo / 10, ch = Ho / 12; when cw is a multiple of the
+// path's block width a ch x cw block of 0xFF goes into the V plane at
+// column (q mod 5) x cw, row (q / 5) x ch, and the position q moves on
+// (29 wraps to 0); otherwise nothing is drawn and q stays.
+void substitute(const BayerControls& c, const uint8_t* raw, BayerOutput* out) {
+  const Plane s = plane_from(raw, c.width, c.height);
+  const Plane grey(c.width / 2, c.height / 2, 128);
+  if (c.decimation == 0 || c.decimation == 1) {
+    const Picture pic = picture_for_mode(s, grey, grey, c.decimation, false);
+    store(pic.y, false, false, &out->y);
+    for (auto& b : out->u) b = 128;
+    for (auto& b : out->v) b = 128;
+    out->chroma_bytes = out->out_pixels_div4;
+    out->u_written.assign(out->u.size(), 1);
+    out->v_written.assign(out->v.size(), 1);
+  } else {
+    // The other modes write nothing but the marker.
+    out->chroma_bytes = 0;
+    out->y_written.assign(out->y.size(), 0);
+    out->u_written.assign(out->u.size(), 0);
+    out->v_written.assign(out->v.size(), 0);
+  }
+
+  int32_t q = c.marker_pos;
+  const int cw = out->out_width / 10;
+  const int ch = out->out_height / 12;
+  if (cw % c.path == 0) {
+    const int stride = out->out_width / 2;
+    const int top = (q / 5) * ch;
+    const int left = (q % 5) * cw;
+    for (int r = 0; r < ch; ++r)
+      for (int x = 0; x < cw; ++x) {
+        const std::size_t i = static_cast<std::size_t>((top + r) * stride + left + x);
+        out->v[i] = 0xFF;
+        out->v_written[i] = 1;
+      }
+    q = (q + 1) % 30;
+  }
+  out->marker_pos = q;
+  out->result = 0;
+  out->scale_recorded = false;
+  out->stats_scale = 0;
+  out->corrected.assign(raw, raw + c.width * c.height);
+}
+
+// ---- Statistics ----
+
+struct CellSamples {
+  int b, gb, gr, r;
+};
+
+CellSamples cell_at(const Plane& f, int pair, int x) {
+  return {f.at(2 * pair, x), f.at(2 * pair, x + 1), f.at(2 * pair + 1, x),
+          f.at(2 * pair + 1, x + 1)};
+}
+
+bool in_band(int v, const Band& band) { return band.min <= v && v <= band.max; }
+
+// Level band as the byte test does it: (x - min) mod 256 <= max - min.
+bool in_level(int v, const Band& band) {
+  return ((v - band.min) & 0xFF) <= ((band.max - band.min) & 0xFF);
+}
+
+bool qual_pass(const BayerControls& c, const CellSamples& s) {
+  const int e1 = s.b - s.gb;
+  const int e2 = s.gr - s.r;
+  return in_band(e1, c.qual_bmgb) && in_band(e2, c.qual_grmr) &&
+         in_band(e1 + e2, c.qual_bmgb_p_grmr) && in_band(e1 - e2, c.qual_bmgb_m_grmr) &&
+         in_level(s.b, c.qual_b) && in_level(s.gb, c.qual_g) &&
+         in_level(s.gr, c.qual_g) && in_level(s.r, c.qual_r);
+}
+
+bool qae_pass(const BayerControls& c, const CellSamples& s) {
+  const int lo = c.qae.min;
+  const int hi = c.qae.max;
+  const bool below = s.b < lo && s.gb < lo && s.gr < lo && s.r < lo;
+  const bool above = s.b > hi && s.gb > hi && s.gr > hi && s.r > hi;
+  return !((below && lo != 0) || (above && hi != 255));
+}
+
+void gather(const BayerControls& c, const Plane& raw, const Plane& cor,
+            uint32_t scale, BayerStats* st) {
+  const int path = c.path;
+  const int n = c.width / path;
+  const int pairs = c.height / 2;
+  const int cell_blocks = n / 8;
+  const int cell_pairs = pairs / 6;
+  const int per_block = path / 4;
+  const int shift = path == 8 ? 2 : 3;
+  const uint32_t bin_add = path == 8 ? 4 : 8;
+  const Sampling smp = sampling(c.quality, n, pairs);
+  uint64_t whole[3] = {0, 0, 0};
+
+  for (int p = smp.p_lo; p <= smp.p_hi; ++p) {
+    if (p % 2 == 0) continue;
+    for (int b = smp.b_lo; b <= smp.b_hi; ++b) {
+      if (b % 2 == 0) continue;
+      const int sp = p + smp.dp;
+      const int cb = b + smp.dc;
+      uint32_t s_gb = 0, s_r = 0, s_b = 0, s_gr = 0;
+      uint32_t t_r = 0, t_g = 0, t_b = 0;
+      for (int blk = cb - 1; blk <= cb; ++blk) {
+        for (int k = 0; k < per_block; ++k) {
+          const int x = blk * path + 4 * k + 2;
+          const CellSamples rc = cell_at(raw, sp, x);
+          if (qual_pass(c, rc)) {
+            ++st->n_qual_2x2;
+            s_gb += static_cast<uint32_t>(rc.gb);
+            s_r += static_cast<uint32_t>(rc.r);
+            s_b += static_cast<uint32_t>(rc.b);
+            s_gr += static_cast<uint32_t>(rc.gr);
+          }
+          const CellSamples cc = cell_at(cor, sp, x);
+          if (qae_pass(c, cc)) {
+            ++st->n_qae_2x2;
+            st->qae_rgb[0] += static_cast<uint32_t>(cc.r);
+            st->qae_rgb[1] += static_cast<uint32_t>(cc.gb + cc.gr);
+            st->qae_rgb[2] += static_cast<uint32_t>(cc.b);
+          }
+          t_r += static_cast<uint32_t>(cc.r);
+          t_g += static_cast<uint32_t>(cc.gb + cc.gr);
+          t_b += static_cast<uint32_t>(cc.b);
+        }
+      }
+      st->qual_rgb[0] += s_r;
+      st->qual_rgb[1] += s_gb + s_gr;
+      st->qual_rgb[2] += s_b;
+      st->g_histogram[s_gb >> shift] += bin_add;
+      st->r_histogram[s_r >> shift] += bin_add;
+      st->b_histogram[s_b >> shift] += bin_add;
+      st->g_histogram[s_gr >> shift] += bin_add;
+
+      if (c.quality == 3) {
+        whole[0] += t_r;
+        whole[1] += t_g;
+        whole[2] += t_b;
+      } else {
+        uint32_t* cell = st->outside_rgb;
+        if (p < 6 * cell_pairs && b < 8 * cell_blocks)
+          cell = st->win_rgb[(p / cell_pairs) * 8 + b / cell_blocks];
+        cell[0] += t_r;
+        cell[1] += t_g;
+        cell[2] += t_b;
+      }
+    }
+  }
+  if (c.quality == 3)
+    for (int i = 0; i < 3; ++i)
+      st->whole_frame_rgb[i] = static_cast<uint32_t>((whole[i] * scale) >> 8);
+}
+
+}  // namespace
+
+// ---- Public functions ----
+
+Plane::Plane(int w, int h, uint8_t fill)
+    : width(w), height(h), px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), fill) {}
+
+uint8_t Plane::at(int y, int x) const {
+  assert(y >= 0 && y < height && x >= 0 && x < width);
+  return px[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+            static_cast<std::size_t>(x)];
+}
+
+uint8_t& Plane::at(int y, int x) {
+  assert(y >= 0 && y < height && x >= 0 && x < width);
+  return px[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+            static_cast<std::size_t>(x)];
+}
+
+BayerControls::BayerControls() {
+  for (int i = 0; i < 256; ++i) rgb_gamma[static_cast<std::size_t>(i)] = static_cast<uint8_t>(i);
+}
+
+BayerControls::BayerControls(int w, int h) : BayerControls() {
+  width = w;
+  height = h;
+}
+
+bool accepts(const BayerControls& c) {
+  return size_ok(c.path, c.width, c.height) && c.decimation >= -1 && c.decimation <= 2 &&
+         c.marker_pos >= 0 && c.marker_pos < 30;
+}
+
+uint32_t sampled_cells(int path, uint32_t quality, int width, int height) {
+  if (!size_ok(path, width, height) || quality > 3) return 0;
+  const int n = width / path;
+  const int pairs = height / 2;
+  const Sampling s = sampling(quality, n, pairs);
+  const int rows = odd_count(s.p_lo, s.p_hi);
+  const int cols = odd_count(s.b_lo, s.b_hi);
+  return static_cast<uint32_t>((path / 2) * rows * cols);
+}
+
+uint32_t stats_scale(int path, uint32_t quality, int width, int height) {
+  const uint32_t cells = sampled_cells(path, quality, width, height);
+  if (cells == 0) return 0;
+  return 64u * static_cast<uint32_t>(width) * static_cast<uint32_t>(height) / cells;
+}
+
+uint8_t correct_sample(const BayerControls& c, int y, int x, uint8_t raw) {
+  uint16_t gain;
+  int16_t delta;
+  if (y % 2 == 0) {
+    gain = x % 2 == 0 ? c.gain_b : c.gain_g;
+    delta = x % 2 == 0 ? c.delta_b : c.delta_g;
+  } else {
+    gain = x % 2 == 0 ? c.gain_g : c.gain_r;
+    delta = x % 2 == 0 ? c.delta_g : c.delta_r;
+  }
+  const uint32_t product = (static_cast<uint32_t>(raw) * gain) & 0xFFFFu;
+  const int v = static_cast<int>(product >> 5);
+  return c.rgb_gamma[static_cast<std::size_t>(sat8(v + delta))];
+}
+
+Plane green_plane(const Plane& s) {
+  const int w = s.width;
+  const int h = s.height;
+  Plane g(w, h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (!is_blue(y, x) && !is_red(y, x)) {
+        g.at(y, x) = s.at(y, x);
+        continue;
+      }
+      const int gu = s.at(green_row(y - 1, y, h), x);
+      const int gd = s.at(green_row(y + 1, y, h), x);
+      const int cu2 = s.at(green_row(y - 2, y, h), x);
+      const int cd2 = s.at(green_row(y + 2, y, h), x);
+      const int gl = s.at(y, col_in(x - 1, w));
+      const int gr = s.at(y, col_in(x + 1, w));
+      const int cl2 = s.at(y, col_in(x - 2, w));
+      const int cr2 = s.at(y, col_in(x + 2, w));
+      const int v2 = gu + gd - ((cu2 + cd2) >> 1);
+      const int h2 = gl + gr - ((cl2 + cr2) >> 1);
+      const int gv = std::abs(gu - gd);
+      const int gh = std::abs(gl - gr);
+      const int mx = gv > gh ? gv : gh;
+      const int mn = gv > gh ? gh : gv;
+      int e;
+      if (mx > 30 && mn < 30)
+        e = asr(gh >= gv ? v2 : h2, 1);
+      else
+        e = asr(v2 + h2, 2);
+      g.at(y, x) = static_cast<uint8_t>(sat8((s.at(y, x) >> 1) + e));
+    }
+  }
+  return g;
+}
+
+void colour_differences(const Plane& s, const Plane& g, Plane* r, Plane* b) {
+  const int w = s.width;
+  const int h = s.height;
+  *r = Plane(w, h);
+  *b = Plane(w, h);
+  // Difference of a sample to its green, at reflected coordinates.
+  auto diff = [&](int y, int x) {
+    const int yy = row_in(y, h);
+    const int xx = col_in(x, w);
+    return static_cast<int>(s.at(yy, xx)) - static_cast<int>(g.at(yy, xx));
+  };
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const int gv = g.at(y, x);
+      int rv, bv;
+      if (is_blue(y, x)) {
+        bv = s.at(y, x);
+        rv = sat8(gv + asr(diff(y - 1, x - 1) + diff(y - 1, x + 1) + diff(y + 1, x - 1) +
+                               diff(y + 1, x + 1),
+                           2));
+      } else if (is_red(y, x)) {
+        rv = s.at(y, x);
+        bv = sat8(gv + asr(diff(y - 1, x - 1) + diff(y - 1, x + 1) + diff(y + 1, x - 1) +
+                               diff(y + 1, x + 1),
+                           2));
+      } else if (y % 2 == 0) {  // green on a B G row
+        rv = sat8(gv + asr(diff(y - 1, x) + diff(y + 1, x), 1));
+        bv = sat8(gv + asr(diff(y, x - 1) + diff(y, x + 1), 1));
+      } else {  // green on a G R row
+        rv = sat8(gv + asr(diff(y, x - 1) + diff(y, x + 1), 1));
+        bv = sat8(gv + asr(diff(y - 1, x) + diff(y + 1, x), 1));
+      }
+      r->at(y, x) = static_cast<uint8_t>(rv);
+      b->at(y, x) = static_cast<uint8_t>(bv);
+    }
+  }
+}
+
+void bilinear_rgb(const Plane& s, Plane* r, Plane* g, Plane* b) {
+  const int w = s.width;
+  const int h = s.height;
+  *r = Plane(w, h);
+  *g = Plane(w, h);
+  *b = Plane(w, h);
+  auto px = [&](int y, int x) { return static_cast<int>(s.at(row_in(y, h), col_in(x, w))); };
+  for (int y0 = 0; y0 < h; y0 += 2) {
+    const int y1 = y0 + 1;
+    auto v0 = [&](int x) { return avg(px(y0 - 1, x), px(y1, x)); };
+    auto v1 = [&](int x) { return avg(px(y0 + 2, x), px(y0, x)); };
+    auto h0 = [&](int x) { return avg(px(y0, x + 1), px(y0, x - 1)); };
+    auto h1 = [&](int x) { return avg(px(y1, x + 1), px(y1, x - 1)); };
+    for (int x = 0; x < w; ++x) {
+      int rv, gv, bv;
+      if (x % 2 == 0) {  // B site
+        bv = px(y0, x);
+        gv = avg(h0(x), v0(x));
+        rv = avg(v0(x + 1), v0(x - 1));
+      } else {  // Gb site
+        gv = px(y0, x);
+        bv = h0(x);
+        rv = v0(x);
+      }
+      r->at(y0, x) = static_cast<uint8_t>(rv);
+      g->at(y0, x) = static_cast<uint8_t>(gv);
+      b->at(y0, x) = static_cast<uint8_t>(bv);
+      if (x % 2 == 0) {  // Gr site
+        gv = px(y1, x);
+        rv = h1(x);
+        bv = v1(x);
+      } else {  // R site
+        rv = px(y1, x);
+        gv = avg(h1(x), v1(x));
+        bv = avg(v1(x + 1), v1(x - 1));
+      }
+      r->at(y1, x) = static_cast<uint8_t>(rv);
+      g->at(y1, x) = static_cast<uint8_t>(gv);
+      b->at(y1, x) = static_cast<uint8_t>(bv);
+    }
+  }
+}
+
+void cell_rgb(const Plane& s, Plane* r, Plane* g, Plane* b) {
+  const int w = s.width;
+  const int h = s.height;
+  *r = Plane(w, h);
+  *g = Plane(w, h);
+  *b = Plane(w, h);
+  for (int y = 0; y < h; y += 2) {
+    for (int x = 0; x < w; x += 2) {
+      const uint8_t bs = s.at(y, x), gb = s.at(y, x + 1);
+      const uint8_t gr = s.at(y + 1, x), rs = s.at(y + 1, x + 1);
+      const uint8_t ga = static_cast<uint8_t>(avg(gb, gr));
+      for (int dy = 0; dy < 2; ++dy)
+        for (int dx = 0; dx < 2; ++dx) {
+          r->at(y + dy, x + dx) = rs;
+          b->at(y + dy, x + dx) = bs;
+        }
+      g->at(y, x) = ga;
+      g->at(y, x + 1) = gb;
+      g->at(y + 1, x) = gr;
+      g->at(y + 1, x + 1) = ga;
+    }
+  }
+}
+
+uint8_t luma(const BayerControls& c, int r, int g, int b) {
+  const int sum = c.yuv_coef[0][0] * r + c.yuv_coef[0][1] * g + c.yuv_coef[0][2] * b +
+                  c.yuv_y_offset;
+  const int u = sat8(asr(wrap16(sum), 6));
+  return static_cast<uint8_t>(u + 16 > 235 ? 235 : u + 16);
+}
+
+namespace {
+uint8_t chroma(const int16_t row[3], int r, int g, int b) {
+  const int sum = row[0] * r + row[1] * g + row[2] * b + 32;
+  const int c = sats8(asr(wrap16(sum), 6));
+  const int out = c + 128;
+  return static_cast<uint8_t>(out < 16 ? 16 : (out > 240 ? 240 : out));
+}
+}  // namespace
+
+uint8_t chroma_u(const BayerControls& c, int r, int g, int b) {
+  return chroma(c.yuv_coef[1], r, g, b);
+}
+
+uint8_t chroma_v(const BayerControls& c, int r, int g, int b) {
+  return chroma(c.yuv_coef[2], r, g, b);
+}
+
+Plane edge_enhance(const Plane& y, int16_t threshold, int16_t factor) {
+  const int w = y.width;
+  const int h = y.height;
+  Plane out(w, h);
+  auto at = [&](int r, int x) { return static_cast<int>(y.at(row_in(r, h), col_in(x, w))); };
+  for (int r = 0; r < h; ++r) {
+    for (int x = 0; x < w; ++x) {
+      const int dv = (at(r + 1, x - 1) + at(r + 1, x) + at(r + 1, x + 1)) -
+                     (at(r - 1, x - 1) + at(r - 1, x) + at(r - 1, x + 1));
+      const int dh = (at(r - 1, x + 1) - at(r - 1, x - 1)) + (at(r, x + 1) - at(r, x - 1)) +
+                     (at(r + 1, x + 1) - at(r + 1, x - 1));
+      const int t = std::abs(dv) + std::abs(dh) > threshold ? dv + dh : 0;
+      out.at(r, x) = static_cast<uint8_t>(sat8(at(r, x) + asr(t * factor, 6)));
+    }
+  }
+  return out;
+}
+
+Plane widen_1_2(const Plane& a) {
+  Plane out(a.width * 2, a.height * 2);
+  for (int k = 0; k < a.height; ++k) {
+    for (int i = 0; i < a.width; ++i) {
+      const int left = i == 0 ? a.at(k, 0) : a.at(k, i - 1);
+      out.at(2 * k, 2 * i) = static_cast<uint8_t>(avg(left, a.at(k, i)));
+      out.at(2 * k, 2 * i + 1) = a.at(k, i);
+    }
+  }
+  for (int k = 0; k < a.height; ++k) {
+    for (int x = 0; x < out.width; ++x) {
+      out.at(2 * k + 1, x) = k + 1 < a.height
+                                 ? static_cast<uint8_t>(avg(out.at(2 * k, x), out.at(2 * k + 2, x)))
+                                 : out.at(2 * k, x);
+    }
+  }
+  return out;
+}
+
+bool bayer_to_i420(const BayerControls& c, const uint8_t* raw, BayerOutput* out) {
+  if (!accepts(c)) return false;
+  *out = BayerOutput();
+  set_geometry(c, out);
+  out->marker_pos = c.marker_pos;
+  if (c.quality > 3) {
+    substitute(c, raw, out);
+    return true;
+  }
+
+  const int w = c.width;
+  const int h = c.height;
+  const Plane rawp = plane_from(raw, w, h);
+  Plane s(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) s.at(y, x) = correct_sample(c, y, x, rawp.at(y, x));
+  out->corrected = s.px;
+
+  out->stats_scale = stats_scale(c.path, c.quality, w, h);
+  out->scale_recorded = true;
+  if (c.mean_collection) gather(c, rawp, s, out->stats_scale, &out->stats);
+
+  if (c.quality <= 1) {
+    out->g = green_plane(s);
+    colour_differences(s, out->g, &out->r, &out->b);
+  } else if (c.quality == 2) {
+    bilinear_rgb(s, &out->r, &out->g, &out->b);
+  } else {
+    cell_rgb(s, &out->r, &out->g, &out->b);
+  }
+
+  out->luma = Plane(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      out->luma.at(y, x) = luma(c, out->r.at(y, x), out->g.at(y, x), out->b.at(y, x));
+  out->luma_final =
+      c.quality == 0 ? edge_enhance(out->luma, c.edge_threshold, c.edge_factor) : out->luma;
+
+  out->u_full = Plane(w / 2, h / 2);
+  out->v_full = Plane(w / 2, h / 2);
+  for (int p = 0; p < h / 2; ++p)
+    for (int j = 0; j < w / 2; ++j) {
+      const int rv = out->r.at(2 * p, 2 * j), gv = out->g.at(2 * p, 2 * j),
+                bv = out->b.at(2 * p, 2 * j);
+      out->u_full.at(p, j) = chroma_u(c, rv, gv, bv);
+      out->v_full.at(p, j) = chroma_v(c, rv, gv, bv);
+    }
+
+  // At 1:2 v_mirror widens the upside-down picture (the repeated row stays the bottom
+  // one); everywhere else it reverses the rows of the stored picture.
+  const bool flip_first = c.decimation < 0 && c.v_mirror;
+  const Picture pic =
+      flip_first ? picture_for_mode(upside_down(out->luma_final), upside_down(out->u_full),
+                                    upside_down(out->v_full), c.decimation, c.quality < 3)
+                 : picture_for_mode(out->luma_final, out->u_full, out->v_full, c.decimation,
+                                    c.quality < 3);
+  const bool vm = c.v_mirror && !flip_first;
+  store(pic.y, c.h_mirror, vm, &out->y);
+  store(pic.u, c.h_mirror, vm, &out->u);
+  store(pic.v, c.h_mirror, vm, &out->v);
+  out->result = 1;
+  return true;
+}
+
+}  // namespace oracle

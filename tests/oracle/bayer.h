@@ -1,0 +1,252 @@
+// Scalar model of the Bayer-to-I420 converter of both vector paths.
+//
+// The second, independent reading of the converter's arithmetic: whole-frame
+// loops, one pixel at a time, explicit edge rules, no vectors, no line rings,
+// nothing but the standard library. The 8-pixel and the 16-pixel engines must
+// reproduce these bytes exactly: the I420 planes and the corrected source are
+// the same on both paths at qualities 0 to 3; the statistics differ by block
+// granularity and histogram binning, the substitute frame by its marker rule.
+//
+// Arithmetic (every stage): lane values are 16 bits; products and sums that a
+// stage states as 16-bit wrap modulo 65536 and are read signed; >> is an
+// arithmetic (floor) shift; sat8 limits to 0..255, sats8 to -128..127;
+// avg(a, b) = (a + b + 1) >> 1, nested averages round at every step.
+//
+// Source: W x H bytes, even rows B G B G ..., odd rows G R G R ...
+//
+// 1. Correction, every sample once, in place (qualities 0..3 only):
+//    v = ((s * gain_lane) mod 65536) >> 5, c = clamp(v + delta, 0, 255)
+//    (exact sum: the offset never wraps), s' = gamma[c].
+//
+// 2. Full-size colour of every pixel from the corrected frame S.
+//    Qualities 0, 1 (direction-adaptive). Out-of-frame taps: a column -k is
+//    column k, column W-1+k is W-1-k; a row below H-1 is its reflection about
+//    H-1; a row above 0 is the row at the same distance below the row being
+//    computed (so the green of row 1 takes row 3 for row -1).
+//    Green at a B or R site (y, x), own sample X:
+//      V2 = S(y-1,x) + S(y+1,x) - ((S(y-2,x) + S(y+2,x)) >> 1), gV = |S(y-1,x) - S(y+1,x)|
+//      H2 = S(y,x-1) + S(y,x+1) - ((S(y,x-2) + S(y,x+2)) >> 1), gH = |S(y,x-1) - S(y,x+1)|
+//      directional when max(gV,gH) > 30 and min(gV,gH) < 30:
+//        e = (gH >= gV ? V2 : H2) >> 1, else e = (V2 + H2) >> 2
+//      G = sat8((X >> 1) + e); green sites keep G = S.
+//    R and B from the differences D = S - G at R and B sites (mean of the
+//    nearest two or four, >> 1 or >> 2, added to the pixel's G, sat8).
+//    Quality 2: bilinear byte averages; row -1 is row 1, row H is row H-2,
+//    column -1 is column 1, column W is column W-2.
+//    Quality 3: one colour per 2x2 cell (B, Gb / Gr, R): R and B of the cell;
+//    G = Ga = avg(Gb, Gr) at the B and R pixels, the own green elsewhere.
+//
+// 3. Y = min(sat8(wrap16(yR R + yG G + yB B + y_offset) >> 6) + 16, 235);
+//    chroma of every even pixel of every even row:
+//    c = sats8(wrap16(cR R + cG G + cB B + 32) >> 6), byte = clamp(c + 128, 16, 240).
+//    Full-size chroma row p is that of row 2p; sample j that of pixel 2j.
+//
+// 4. Quality 0 only, edge enhancement of Y (reflection at every edge:
+//    row -1 is row 1, row H is H-2, column -1 is 1, column W is W-2):
+//      Dv = sum3(row below) - sum3(row above), Dh = sum over the three rows
+//      of (Y(x+1) - Y(x-1)); t = Dv + Dh when |Dv| + |Dh| > threshold, else 0;
+//      Y' = sat8(Y + ((t * factor) >> 6)) with the product exact (no wrap).
+//
+// 5. Output, in source orientation first (Wo x Ho luma, Ho/2 chroma rows of
+//    Wo/2 samples), then mirrored, then stored row after row:
+//      mode 0:  the full-size planes.
+//      mode 1:  Y(i, j) = Yfull(2i, 2j); chroma (r, c) = full chroma row 2r+1
+//               (qualities 0-2: the even row of each odd line pair) or row 2r
+//               (quality 3: the cell of each even line pair), sample 2c.
+//      mode 2:  the mode-1 planes keeping their even pixels, rows, samples
+//               and chroma rows.
+//      mode -1: the mode-0 planes widened 1:2: out[2i+1] = a[i],
+//               out[2i] = avg(a[i-1], a[i]) with a[-1] = a[0]; row 2k is the
+//               widened row k, row 2k+1 the average of rows 2k and 2k+2, the
+//               last row a copy of the one above.
+//      h_mirror reverses every row, v_mirror the row order of each plane;
+//      at mode -1 v_mirror widens the upside-down mode-0 planes instead, so
+//      that the repeated row is again the bottom one.
+//    With an odd Ho the bytes of a chroma plane past its Ho/2 rows are not
+//    written by the converter (the model leaves them 0; see chroma_bytes).
+//
+// 6. Qualities above 3: the substitute frame (section in bayer.cpp), result 0.
+//
+// 7. Statistics: see BayerStats and stats_scale below.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace oracle {
+
+struct Band {
+  int32_t min;
+  int32_t max;
+};
+
+// The values the converter reads, as the per-path parameter block holds them.
+struct BayerControls {
+  int width = 0;
+  int height = 0;
+
+  // Raw-sample correction: gain lanes (gain >> 3) and offsets (low 16 bits).
+  uint16_t gain_r = 32, gain_g = 32, gain_b = 32;
+  int16_t delta_r = 0, delta_g = 0, delta_b = 0;
+  std::array<uint8_t, 256> rgb_gamma{};  // identity after construction
+
+  // Colour conversion: rows Y, U, V; columns R, G, B; in 64ths.
+  int16_t yuv_coef[3][3] = {{17, 32, 6}, {-9, -18, 28}, {28, -23, -4}};
+  int16_t yuv_y_offset = 32;
+
+  // Edge enhancement lanes: the threshold and the factor >> 2.
+  int16_t edge_threshold = 100;
+  int16_t edge_factor = 8;
+
+  // Qual bands (difference bands -32767..32766, level bands 0..255) and the
+  // qAE band (0..255), as the builders accepted them.
+  Band qual_bmgb{-25, 25};
+  Band qual_grmr{-25, 25};
+  Band qual_bmgb_p_grmr{-30, 30};
+  Band qual_bmgb_m_grmr{-30, 30};
+  Band qual_r{0, 255};
+  Band qual_g{0, 255};
+  Band qual_b{0, 255};
+  Band qae{0, 255};
+
+  uint32_t quality = 3;
+  int32_t decimation = 0;  // -1, 0, 1, 2
+  bool h_mirror = false;
+  bool v_mirror = false;
+  bool mean_collection = true;
+  int path = 8;            // block width of the path: 8 or 16
+  int32_t marker_pos = 0;  // the path's substitute-frame marker, 0..29
+
+  BayerControls();
+  BayerControls(int w, int h);
+};
+
+// Raw statistics as the driver leaves them, before the dispatcher turns them
+// into means. Only the driver's additions; the dispatcher clears beforehand.
+//
+// A step is taken at an odd line pair p and an odd block b (blocks of the
+// path: n = W / path), over the interior blocks of the gathering line pairs:
+//   quality 0: p in 1..P-3, b in 1..n-4, cells of line pair p+2, blocks b+1, b+2
+//   quality 1: p in 1..P-3, b in 1..n-3, line pair p+2, blocks b, b+1
+//   quality 2: p in 1..P-2, b in 1..n-2, line pair p+1, blocks b, b+1
+//   quality 3: p in 0..P-1, b in 0..n-1, line pair p, blocks b-1, b
+// (P = H / 2). From each of the two blocks (the earlier A, the later C) the
+// cells at block columns 4k+2 (k < path / 4) are taken: 4 cells per step on
+// the 8-pixel path, 8 on the 16-pixel path. Both blocks' raw cells are the
+// camera's samples; both blocks' corrected cells are fully corrected (after
+// the gamma table).
+//   raw cells:  qual test; n_qual_2x2 += passing cells; qual_rgb += their
+//               samples (G gets Gb and Gr); for each of the sums SGb, SR, SB,
+//               SGr over the passing cells (failing cells count 0) the bin
+//               sum >> 2 (8-pixel) or sum >> 3 (16-pixel) of its histogram
+//               gets 4 or 8.
+//   corrected:  qAE test; n_qae_2x2 and qae_rgb likewise; all cells' sums go
+//               to the grid cell of (p, b) (qualities 0-2: cell
+//               (p / cell_pairs, b / cell_blocks) inside the 8 x 6 grid of
+//               cell_blocks = n / 8, cell_pairs = P / 6, else outside_rgb).
+//   quality 3:  whole_frame_rgb = floor(sum of all corrected cells' samples
+//               x stats_scale / 256) per channel, set at the end of the frame
+//               (four times the sums whenever stats_scale is 1024).
+struct BayerStats {
+  uint32_t win_rgb[48][3] = {};
+  uint32_t outside_rgb[3] = {};
+  uint32_t whole_frame_rgb[3] = {};
+  uint32_t qae_rgb[3] = {};
+  uint32_t n_qae_2x2 = 0;
+  uint32_t qual_rgb[3] = {};
+  uint32_t n_qual_2x2 = 0;
+  uint32_t r_histogram[256] = {};
+  uint32_t g_histogram[256] = {};
+  uint32_t b_histogram[256] = {};
+};
+
+struct Plane {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> px;
+
+  Plane() = default;
+  Plane(int w, int h, uint8_t fill = 0);
+  uint8_t at(int y, int x) const;
+  uint8_t& at(int y, int x);
+};
+
+struct BayerOutput {
+  uint8_t result = 0;  // 1 converted, 0 substitute frame
+  std::vector<uint8_t> corrected;  // the source buffer afterwards
+  int out_width = 0;
+  int out_height = 0;
+  int out_pixels_div4 = 0;  // size of each chroma plane
+  int chroma_bytes = 0;     // bytes of each chroma plane the converter writes
+  std::vector<uint8_t> y;   // out_width x out_height
+  std::vector<uint8_t> u;   // out_pixels_div4
+  std::vector<uint8_t> v;   // out_pixels_div4
+  // 1 for each byte of a plane that the converter writes, 0 for the bytes it leaves
+  // as they were (the chroma tails of an odd Ho, the substitute frame's other modes).
+  std::vector<uint8_t> y_written, u_written, v_written;
+  BayerStats stats;
+  bool scale_recorded = false;  // false for the substitute frame
+  uint32_t stats_scale = 0;
+  int32_t marker_pos = 0;  // the path's marker position after the frame
+
+  // Full-size intermediates in source orientation (qualities 0-3): the
+  // colour of every pixel, the luma before and after edge enhancement, and
+  // the full-size chroma bytes (H/2 rows of W/2).
+  Plane r, g, b, luma, luma_final, u_full, v_full;
+};
+
+// True when the model (and the path) can convert this size and mode:
+// width a multiple of 8 in 64..1280, height even in 12..1024, decimation
+// -1..2, marker 0..29; the 16-pixel path needs a width that is a multiple
+// of 16 and at least 128 (its statistics grid), the dispatcher sends other
+// widths to the 8-pixel path.
+bool accepts(const BayerControls& c);
+
+// Converts one frame. Returns false, touching nothing, when !accepts(c).
+bool bayer_to_i420(const BayerControls& c, const uint8_t* raw, BayerOutput* out);
+
+// The statistics scale recorded at qualities 0-3, chosen so that the sampled
+// cells stand for the whole frame:
+//   s = floor(64 x W x H / C), C = (path / 2) x rows x cols, the number of
+//   2x2 cells sampled (steps of the table above: rows = odd line pairs,
+//   cols = odd blocks of the gathering ranges):
+//     quality 0: rows (P-2)/2, cols (n-3)/2
+//     quality 1: rows (P-2)/2, cols (n-2)/2
+//     quality 2: rows (P-1)/2, cols (n-1)/2
+//     quality 3: rows P/2,     cols n/2    (1024 when P and n are even)
+//   (integer divisions). 0 for a size or quality the path does not take.
+uint32_t stats_scale(int path, uint32_t quality, int width, int height);
+
+// Number of 2x2 cells that one frame samples (C above).
+uint32_t sampled_cells(int path, uint32_t quality, int width, int height);
+
+// ---- Stages, exposed so that each rule can be pinned on its own. ----
+
+// Correction of one raw sample at row y, column x (its colour by position).
+uint8_t correct_sample(const BayerControls& c, int y, int x, uint8_t raw);
+
+// Direction-adaptive green plane (qualities 0 and 1).
+Plane green_plane(const Plane& s);
+
+// R and B of every pixel from the colour differences (qualities 0 and 1).
+void colour_differences(const Plane& s, const Plane& g, Plane* r, Plane* b);
+
+// Bilinear demosaic (quality 2).
+void bilinear_rgb(const Plane& s, Plane* r, Plane* g, Plane* b);
+
+// Cell colours (quality 3).
+void cell_rgb(const Plane& s, Plane* r, Plane* g, Plane* b);
+
+// Luma byte (16..235) and chroma bytes (16..240) of one colour.
+uint8_t luma(const BayerControls& c, int r, int g, int b);
+uint8_t chroma_u(const BayerControls& c, int r, int g, int b);
+uint8_t chroma_v(const BayerControls& c, int r, int g, int b);
+
+// Edge enhancement of a luma plane; factor is the lane (factor >> 2).
+Plane edge_enhance(const Plane& y, int16_t threshold, int16_t factor);
+
+// The 1:2 widening of a plane (twice as wide and twice as high).
+Plane widen_1_2(const Plane& a);
+
+}  // namespace oracle
