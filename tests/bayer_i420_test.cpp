@@ -209,6 +209,7 @@ long first_diff(const uint8_t* a, const uint8_t* b, size_t n) {
 void expect_stats_equal(const ppl_stats& s, const oracle::BayerStats& m) {
   EXPECT_EQ(0, std::memcmp(s.win_rgb, m.win_rgb, sizeof m.win_rgb)) << "grid cells";
   EXPECT_EQ(0, std::memcmp(s.outside_rgb, m.outside_rgb, sizeof m.outside_rgb)) << "sink cell";
+  EXPECT_EQ(0, std::memcmp(s.win_cells, m.win_cells, sizeof m.win_cells)) << "cells per region";
   EXPECT_EQ(0, std::memcmp(s.whole_frame_rgb, m.whole_frame_rgb, sizeof m.whole_frame_rgb))
       << "whole frame " << s.whole_frame_rgb[0] << " " << m.whole_frame_rgb[0];
   EXPECT_EQ(0, std::memcmp(s.qae_rgb, m.qae_rgb, sizeof m.qae_rgb)) << "qAE sums";
@@ -481,7 +482,8 @@ TEST_F(BayerI420, SixteenPixelPathRunsWhenEveryRowItStoresIsAligned) {
 // ---- statistics --------------------------------------------------------------------------------------
 
 // A uniform frame reports its own level as the whole-frame mean at every quality on
-// both paths: the scale of each quality follows the cells it samples.
+// both paths (the scale of each quality follows the cells it samples), and as the mean
+// of every sub-window and of the sink that received cells.
 TEST_F(BayerI420, UniformFrameReportsItsLevel) {
   const int sizes[][2] = {{128, 24}, {136, 26}, {144, 30}, {176, 144}, {200, 36},
                           {352, 288}, {360, 240}, {720, 480}, {1280, 1024}};
@@ -504,6 +506,16 @@ TEST_F(BayerI420, UniformFrameReportsItsLevel) {
           for (int ch = 0; ch < 3; ++ch)
             EXPECT_NEAR(m[ch] / 256.0, level, level * 0.01)
                 << w << "x" << h << " q" << q << (p3 ? " 8-pixel" : " 16-pixel") << " channel " << ch;
+          if (q == 3) continue;
+          const uint32_t* win = ppl_rgb_means_sub_windows(ctx.c);
+          const uint32_t* sink = ppl_rgb_means_outside_all_sub_windows(ctx.c);
+          for (int i = 0; i <= 48; ++i) {
+            if (ctx.c->stats.win_cells[i] == 0) continue;
+            const uint32_t* cell = i < 48 ? win + 3 * i : sink;
+            for (int ch = 0; ch < 3; ++ch)
+              ASSERT_EQ(cell[ch], static_cast<uint32_t>(level) * 256)
+                  << w << "x" << h << " q" << q << (p3 ? " 8-pixel" : " 16-pixel") << " region " << i;
+          }
         }
     }
   }

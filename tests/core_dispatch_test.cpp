@@ -40,6 +40,7 @@ class Dispatch : public CoreTest {
     note<Sse2>(s, nullptr, nullptr, y, u);
     // Raw sums as a driver leaves them.
     ctx->stats.win_rgb[0][0] = 160000;
+    ctx->stats.win_cells[0] = 1600;
     ctx->stats.whole_frame_rgb[1] = 1000;
     ctx->stats.stats_scale = 1024;
     ++ctx->frame_count;
@@ -196,9 +197,8 @@ TEST_F(Dispatch, StatisticsAreClearedAndPostProcessed) {
   EXPECT_EQ(ppl_r_histogram(c)[7], 0u);
   EXPECT_EQ(ppl_qual_rgb_means_whole_frame(c)[2], 0u);
   EXPECT_EQ(ppl_n_qAE_2x2_whole_frame(c), 0u);
-  // 160000 x 1024 / 256 = 640000; times the 8-pixel reciprocal 655, shifted by 12.
-  EXPECT_EQ(ppl_rgb_means_sub_windows(c)[0], 102343u);
-  EXPECT_EQ(ppl_rgb_means_all_sub_windows(c)[0], (102343u * 341) >> 14);
+  EXPECT_EQ(ppl_rgb_means_sub_windows(c)[0], 25600u) << "160000 over 1600 cells";
+  EXPECT_EQ(ppl_rgb_means_all_sub_windows(c)[0], (25600u * 341) >> 14);
   // G: the driver's 1000 plus nothing from the windows, over the G samples.
   EXPECT_EQ(ppl_rgb_means_whole_frame(c)[1], (1000u * 256 + 76800) / 153600);
   EXPECT_EQ(ppl_rgb_means_whole_frame(c)[0], (640000ull * 256 + 38400) / 76800);

@@ -23,40 +23,46 @@ TEST_F(Stats, WholeFrameMeans) {
   c->stats.whole_frame_rgb[0] = 7680000;
   c->stats.whole_frame_rgb[1] = 2 * 7680000;
   c->stats.whole_frame_rgb[2] = 7680000 / 2;
-  postprocess_frame_stats(c, false);
+  postprocess_frame_stats(c);
   EXPECT_EQ(ppl_rgb_means_whole_frame(c)[0], 25600u);
   EXPECT_EQ(ppl_rgb_means_whole_frame(c)[1], 25600u);
   EXPECT_EQ(ppl_rgb_means_whole_frame(c)[2], 12800u);
 }
 
-TEST_F(Stats, SubWindowMeansUseTheGridOfThePath) {
+TEST_F(Stats, SubWindowMeansAreOverTheirOwnCells) {
+  // 1600 cells of R 100 and G 100 + 100 in one window, 1000 cells in another: both
+  // read level 100, whatever share of the sampled cells each window received.
   c->stats.win_rgb[5][0] = 160000;
   c->stats.win_rgb[5][1] = 320000;
-  postprocess_frame_stats(c, false);
-  EXPECT_EQ(ppl_rgb_means_sub_windows(c)[15], 102343u) << "truncated reciprocal reads low";
-  EXPECT_EQ(ppl_rgb_means_sub_windows(c)[16], (327u * 1280000) >> 12);
-  EXPECT_EQ(ppl_rgb_means_whole_frame(c)[0], (640000ull * 256 + 38400) / 76800);
-
-  ASSERT_EQ(ppl_new_frame_size(c, 720, 480), 1);
-  clear_frame_stats(c);
-  c->stats.stats_scale = 1024;
-  c->stats.win_rgb[0][2] = 1000;
-  postprocess_frame_stats(c, true);
-  EXPECT_EQ(ppl_rgb_means_sub_windows(c)[2], (655u * 4000) >> 12) << "16-pixel reciprocal";
-  clear_frame_stats(c);
-  c->stats.stats_scale = 1024;
-  c->stats.win_rgb[0][2] = 1000;
-  postprocess_frame_stats(c, false);
-  EXPECT_EQ(ppl_rgb_means_sub_windows(c)[2], (595u * 4000) >> 12) << "8-pixel reciprocal";
+  c->stats.win_rgb[5][2] = 16000;
+  c->stats.win_cells[5] = 1600;
+  c->stats.win_rgb[6][0] = 100000;
+  c->stats.win_cells[6] = 1000;
+  c->stats.outside_rgb[2] = 3000;
+  c->stats.win_cells[48] = 20;
+  postprocess_frame_stats(c);
+  const uint32_t* w = ppl_rgb_means_sub_windows(c);
+  EXPECT_EQ(w[15], 25600u);
+  EXPECT_EQ(w[16], 25600u);
+  EXPECT_EQ(w[17], 2560u);
+  EXPECT_EQ(w[18], 25600u);
+  EXPECT_EQ(w[0], 0u) << "a window without cells reads 0";
+  EXPECT_EQ(ppl_rgb_means_outside_all_sub_windows(c)[2], 150u * 256) << "the sink's own mean";
+  EXPECT_EQ(ppl_rgb_means_all_sub_windows(c)[0], ((2 * 25600u) * 341) >> 14);
+  // The whole frame still comes from the scaled sums.
+  EXPECT_EQ(ppl_rgb_means_whole_frame(c)[0], (uint64_t{(160000 + 100000) * 4} * 256 + 38400) / 76800);
 }
 
 TEST_F(Stats, LargeSinkCellDoesNotWrap) {
   c->stats.outside_rgb[1] = 0xF0000000u;
+  c->stats.win_cells[48] = 0x00800000u;
   c->stats.stats_scale = 1100;
-  postprocess_frame_stats(c, false);
+  postprocess_frame_stats(c);
   // The scaled sum passes 32 bits and saturates instead of wrapping to a small value.
-  EXPECT_EQ(ppl_rgb_means_outside_all_sub_windows(c)[1], (327ull * 0xffffffffu) >> 12);
-  EXPECT_GT(ppl_rgb_means_whole_frame(c)[1], 0u);
+  EXPECT_EQ(ppl_rgb_means_whole_frame(c)[1],
+            (uint64_t{0xffffffffu} * 256 + 76800) / 153600);
+  EXPECT_EQ(ppl_rgb_means_outside_all_sub_windows(c)[1],
+            (uint64_t{0xF0000000u} * 256 + 0x00800000u) / 0x01000000u);
 }
 
 TEST_F(Stats, QaeAndQualMeansAndCounts) {
@@ -66,7 +72,7 @@ TEST_F(Stats, QaeAndQualMeansAndCounts) {
   c->stats.n_qae_2x2 = 1000;
   c->stats.qual_rgb[2] = 500;
   c->stats.n_qual_2x2 = 0;
-  postprocess_frame_stats(c, false);
+  postprocess_frame_stats(c);
   EXPECT_EQ(ppl_qAE_rgb_means_whole_frame(c)[0], 30720u);
   EXPECT_EQ(ppl_qAE_rgb_means_whole_frame(c)[1], 30720u);
   EXPECT_EQ(ppl_qAE_rgb_means_whole_frame(c)[2], 0u);

@@ -119,6 +119,7 @@ typedef struct ppl_stats {
   uint32_t b_histogram[256];
   uint32_t win_rgb[48][3];       /* 8 x 6 sub-windows, row by row */
   uint32_t outside_rgb[3];       /* the sink cell: samples outside the grid */
+  uint32_t win_cells[49];        /* 2 x 2 cells summed into each sub-window, then the sink */
   uint32_t all_windows_rgb[3];
   uint32_t whole_frame_rgb[3];
   uint32_t qae_rgb[3];

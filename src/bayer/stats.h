@@ -69,9 +69,11 @@ PPL_STAGE void raw_step(F& f, const uint8_t* c) {
   st.g_histogram[sgr >> shift] += cells;
 }
 
-// qAE test and region sums on the corrected cells of A (at a) and C (at c).
+// qAE test and region sums on the corrected cells of A (at a) and C (at c); `cells`
+// counts the 2 x 2 cells the region received.
 template <class F, class Sum>
-PPL_STAGE void corrected_step(F& f, const uint8_t* a, const uint8_t* c, Sum* region) {
+PPL_STAGE void corrected_step(F& f, const uint8_t* a, const uint8_t* c, Sum* region,
+                              uint32_t* cells) {
   using V = typename F::V;
   const auto& par = *f.par;
   ppl_stats& st = f.ctx->stats;
@@ -93,20 +95,19 @@ PPL_STAGE void corrected_step(F& f, const uint8_t* a, const uint8_t* c, Sum* reg
   region[0] += sum_u8(and_(r1, hi8));
   region[1] += sum_u8(and_(r0, hi8)) + sum_u8(and_(r1, lo8));
   region[2] += sum_u8(and_(r0, lo8));
+  if (cells) *cells += F::B / 2;
 }
 
-// The grid cell of block b of line pair p, or the sink outside the grid.
+// The region of block b of line pair p: its grid cell 0 .. 47, or 48 for the sink.
 template <class F>
-PPL_STAGE uint32_t* grid_cell(F& f, int p, int b) {
+PPL_STAGE unsigned grid_cell(F& f, int p, int b) {
   const auto& par = *f.par;
-  ppl_stats& st = f.ctx->stats;
   const unsigned r = static_cast<unsigned>(p - par.win_first_pair);
   const unsigned c = static_cast<unsigned>(b - par.win_first_block);
   if (r >= static_cast<unsigned>(par.win_height_pairs) ||
       c >= static_cast<unsigned>(par.win_width_blocks))
-    return st.outside_rgb;
-  return st.win_rgb[8 * (r / static_cast<unsigned>(par.cell_pairs)) +
-                    c / static_cast<unsigned>(par.cell_blocks)];
+    return 48;
+  return 8 * (r / static_cast<unsigned>(par.cell_pairs)) + c / static_cast<unsigned>(par.cell_blocks);
 }
 
 // The look-ahead block at row y, block k of step (p, b): the statistics around its
@@ -119,8 +120,13 @@ PPL_STAGE row_pair<typename F::V> sample_and_correct(F& f, int p, int b, int y, 
     if (b & 1) {
       raw_step(f, c);
       const row_pair<typename F::V> rows = correct_block(f, y, k);
-      if constexpr (Whole) corrected_step(f, c - F::B, c, f.whole);
-      else corrected_step(f, c - F::B, c, grid_cell(f, p, b));
+      if constexpr (Whole) {
+        corrected_step(f, c - F::B, c, f.whole, nullptr);
+      } else {
+        ppl_stats& st = f.ctx->stats;
+        const unsigned i = grid_cell(f, p, b);
+        corrected_step(f, c - F::B, c, i < 48 ? st.win_rgb[i] : st.outside_rgb, &st.win_cells[i]);
+      }
       return rows;
     }
     save_raw(f, c);

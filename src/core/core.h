@@ -179,7 +179,7 @@ bool sse2_base_eligible(const ppl_context* ctx, const frame_ptrs& p);
 
 // Statistics.
 void clear_frame_stats(ppl_context* ctx);
-void postprocess_frame_stats(ppl_context* ctx, bool sse2_path);
+void postprocess_frame_stats(ppl_context* ctx);
 
 // Dispatchers reached only through their converters.
 uint8_t ppl_process_intlyuyvtoyuyv_no_motion(PPL_INTL_ARGS);

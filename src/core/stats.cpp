@@ -45,20 +45,21 @@ void clear_frame_stats(ppl_context* c) {
   c->stats.stats_scale = scale;
 }
 
-void postprocess_frame_stats(ppl_context* c, bool sse2_path) {
+void postprocess_frame_stats(ppl_context* c) {
   ppl_stats& s = c->stats;
   const uint64_t scale = s.stats_scale;
-  const uint32_t* recip = sse2_path ? &c->params_sse2.win_recip_r : &c->params_p3.win_recip_r;
-  const uint64_t r[3] = {recip[0], recip[1], recip[2]};
   for (int i = 0; i <= 48; ++i) {
     uint32_t* cell = i < 48 ? s.win_rgb[i] : s.outside_rgb;
     for (int ch = 0; ch < 3; ++ch) {
-      // 64-bit products: a large sink cell times the scale or a reciprocal passes 2^32.
-      const uint32_t v = low32_or_max((uint64_t{cell[ch]} * scale) >> 8);
-      s.whole_frame_rgb[ch] += v;
-      cell[ch] = low32_or_max((r[ch] * v) >> 12);
-      if (i < 48) s.all_windows_rgb[ch] += cell[ch];
+      // 64-bit product: a large sink cell times the scale passes 2^32.
+      s.whole_frame_rgb[ch] += low32_or_max((uint64_t{cell[ch]} * scale) >> 8);
     }
+    // Each region's mean over the cells it received: the grid's cells do not all
+    // receive the same share of the sampled cells.
+    cell_means(cell, s.win_cells[i]);
+    if (s.win_cells[i] == 0) cell[0] = cell[1] = cell[2] = 0;
+    if (i < 48)
+      for (int ch = 0; ch < 3; ++ch) s.all_windows_rgb[ch] += cell[ch];
   }
   for (uint32_t& m : s.all_windows_rgb) m = static_cast<uint32_t>((uint64_t{m} * 341) >> 14);
   if (c->in_pixels_div4 > 0) {

@@ -317,9 +317,10 @@ void gather(const BayerControls& c, const Plane& raw, const Plane& cor,
         whole[1] += t_g;
         whole[2] += t_b;
       } else {
-        uint32_t* cell = st->outside_rgb;
-        if (p < 6 * cell_pairs && b < 8 * cell_blocks)
-          cell = st->win_rgb[(p / cell_pairs) * 8 + b / cell_blocks];
+        int region = 48;
+        if (p < 6 * cell_pairs && b < 8 * cell_blocks) region = (p / cell_pairs) * 8 + b / cell_blocks;
+        uint32_t* cell = region < 48 ? st->win_rgb[region] : st->outside_rgb;
+        st->win_cells[region] += static_cast<uint32_t>(2 * per_block);
         cell[0] += t_r;
         cell[1] += t_g;
         cell[2] += t_b;

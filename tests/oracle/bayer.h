@@ -151,6 +151,7 @@ struct BayerControls {
 struct BayerStats {
   uint32_t win_rgb[48][3] = {};
   uint32_t outside_rgb[3] = {};
+  uint32_t win_cells[49] = {};  // 2 x 2 cells summed into each sub-window, then the sink
   uint32_t whole_frame_rgb[3] = {};
   uint32_t qae_rgb[3] = {};
   uint32_t n_qae_2x2 = 0;
