@@ -584,6 +584,7 @@ int run_chart(ppl_context* c, const Options& o) {
   const int k = scale_index(o.scale);
   Buffer src(mosaic.size());
   int status = ok;
+  int converted = 0, tried = 0;
   for (uint32_t q : qualities) {
     if (!ppl_set_quality(c, q)) refused("--quality " + std::to_string(q), "0..5");
     std::printf("\nquality %u:\n", q);
@@ -602,9 +603,15 @@ int run_chart(ppl_context* c, const Options& o) {
         print_stats(c);
         stats_shown = true;
       }
+      ++tried;
+      converted += s == ok;
       status = std::max(status, s);
     }
   }
+  // The chart shows what the library converts: conversions it does not offer are
+  // reported above but do not fail the run.
+  std::printf("\n%d of %d conversions written to %s\n", converted, tried, o.out_dir.c_str());
+  if (status == library_zero && converted > 0) status = ok;
   return status;
 }
 
