@@ -208,45 +208,49 @@ struct i420_family {
   template <class V> static V first_prev(V v) { return shl_bytes<V::bytes - 1>(v); }
   template <class V> static V first_prev_chroma(V v) { return shl_bytes<V::bytes - 2>(v); }
 
-  // Output of block b of line pair p at qualities 0 to 2, from the rings.
+  // Output of the blocks [b, e) of line pair p at qualities 0 to 2, from the rings.
   template <int Q, class F>
-  static void output(F& f, int p, int b) {
-    if (f.out.hm) output_t<Q, true>(f, p, b);
-    else output_t<Q, false>(f, p, b);
+  static void output(F& f, int p, int b, int e) {
+    if (f.out.hm) output_t<Q, true>(f, p, b, e);
+    else output_t<Q, false>(f, p, b, e);
   }
   template <int Q, bool HM, class F>
-  static void output_t(F& f, int p, int b) {
+  static void output_t(F& f, int p, int b0, int e) {
     using V = typename F::V;
     const auto& s = f.out;
     const int yr = Q == 0 ? ring_luma_final : ring_luma;
     const int y = 2 * p;
     switch (s.mode) {
       case 0:
-        emit_full<HM>(s, b, load<V>(f.ring_at(yr, y, b)), load<V>(f.ring_at(yr, y + 1, b)),
-                      chroma_out(load<V>(f.ring_at(ring_chroma, y, b))));
+        for (int b = b0; b < e; ++b)
+          emit_full<HM>(s, b, load<V>(f.ring_at(yr, y, b)), load<V>(f.ring_at(yr, y + 1, b)),
+                        chroma_out(load<V>(f.ring_at(ring_chroma, y, b))));
         break;
       case 1:
-        emit_half<HM>(s, b, low_even(load<V>(f.ring_at(yr, y, b))),
-                      chroma_out(load<V>(f.ring_at(ring_chroma, y, b))));
+        for (int b = b0; b < e; ++b)
+          emit_half<HM>(s, b, low_even(load<V>(f.ring_at(yr, y, b))),
+                        chroma_out(load<V>(f.ring_at(ring_chroma, y, b))));
         break;
       case 2:
         if (s.put_y || s.put_c)
-          emit_quarter<HM>(s, b, low_quarter<0>(load<V>(f.ring_at(yr, y, b))),
-                           chroma_out(load<V>(f.ring_at(ring_chroma, y, b))));
+          for (int b = b0; b < e; ++b)
+            emit_quarter<HM>(s, b, low_quarter<0>(load<V>(f.ring_at(yr, y, b))),
+                             chroma_out(load<V>(f.ring_at(ring_chroma, y, b))));
         break;
-      default: {
-        const V y0 = load<V>(f.ring_at(yr, y, b)), y1 = load<V>(f.ring_at(yr, y + 1, b));
-        const V c = load<V>(f.ring_at(ring_chroma, y, b));
-        if (b == 0) {
-          emit_double<HM>(s, b, y0, y1, chroma_out(c), first_prev(y0), first_prev(y1),
-                          chroma_out(first_prev_chroma(c)));
-        } else {
-          emit_double<HM>(s, b, y0, y1, chroma_out(c), load<V>(f.ring_at(yr, y, b - 1)),
-                          load<V>(f.ring_at(yr, y + 1, b - 1)),
-                          chroma_out(load<V>(f.ring_at(ring_chroma, y, b - 1))));
+      default:
+        for (int b = b0; b < e; ++b) {
+          const V y0 = load<V>(f.ring_at(yr, y, b)), y1 = load<V>(f.ring_at(yr, y + 1, b));
+          const V c = load<V>(f.ring_at(ring_chroma, y, b));
+          if (b == 0) {
+            emit_double<HM>(s, b, y0, y1, chroma_out(c), first_prev(y0), first_prev(y1),
+                            chroma_out(first_prev_chroma(c)));
+          } else {
+            emit_double<HM>(s, b, y0, y1, chroma_out(c), load<V>(f.ring_at(yr, y, b - 1)),
+                            load<V>(f.ring_at(yr, y + 1, b - 1)),
+                            chroma_out(load<V>(f.ring_at(ring_chroma, y, b - 1))));
+          }
         }
         break;
-      }
     }
   }
 

@@ -26,27 +26,35 @@ struct row_pair {
   V r0, r1;
 };
 
+// n bytes of a row (n a multiple of 4, from an even column) corrected in place by the
+// tables of its even and odd columns. Four samples per load and store: the stage is
+// bound by its lookups, one load each, and wider groups only add shifts.
+PPL_STAGE void correct_bytes(uint8_t* p, int n, const uint8_t* even, const uint8_t* odd) {
+  for (int h = 0; h < n; h += 4) {
+    uint32_t x;
+    std::memcpy(&x, p + h, 4);
+    x = uint32_t{even[x & 0xff]} | uint32_t{odd[(x >> 8) & 0xff]} << 8 |
+        uint32_t{even[(x >> 16) & 0xff]} << 16 | uint32_t{odd[x >> 24]} << 24;
+    std::memcpy(p + h, &x, 4);
+  }
+}
+
+// Rows y (even) and y + 1 of the blocks [k0, k1), corrected in place.
+template <class F>
+PPL_STAGE void correct_blocks(F& f, int y, int k0, int k1) {
+  uint8_t* const p = f.src_at(y, k0);
+  const int n = F::B * (k1 - k0);
+  correct_bytes(p, n, f.correction[0][0], f.correction[0][1]);
+  correct_bytes(p + f.W, n, f.correction[1][0], f.correction[1][1]);
+}
+
 // Rows y (even) and y + 1 of block k, corrected in place; returns the corrected rows.
 template <class F>
 PPL_STAGE row_pair<typename F::V> correct_block(F& f, int y, int k) {
   using V = typename F::V;
-  uint8_t* const p0 = f.src_at(y, k);
-  uint8_t* const p1 = p0 + f.W;
-  for (int r = 0; r < 2; ++r) {
-    uint8_t* const p = r ? p1 : p0;
-    const uint8_t* const even = f.correction[r][0];
-    const uint8_t* const odd = f.correction[r][1];
-    for (int h = 0; h < F::B; h += 8) {
-      uint64_t x;
-      std::memcpy(&x, p + h, 8);
-      for (int i = 0; i < 8; i += 2) {
-        const unsigned w = static_cast<unsigned>(x >> (8 * i)) & 0xffff;
-        p[h + i] = even[w & 0xff];
-        p[h + i + 1] = odd[w >> 8];
-      }
-    }
-  }
-  return {load<V>(p0), load<V>(p1)};
+  correct_blocks(f, y, k, k + 1);
+  const uint8_t* const p = f.src_at(y, k);
+  return {load<V>(p), load<V>(p + f.W)};
 }
 
 // ---- direction-adaptive green ------------------------------------------------------------
