@@ -25,9 +25,10 @@ enum class block_kind { left, inner, r3, r2, r1 };
 // The line rings: green plane, luma, edge-enhanced luma, chroma of the even rows.
 enum ring_id { ring_green = 0, ring_luma = 1, ring_luma_final = 2, ring_chroma = 3 };
 
+// One block of a frame row and the same row N pixels earlier and later.
 template <class V>
-struct row3 {
-  V l, c, r;  // previous block, this block, next block of one row
+struct row_shift {
+  V before, c, after;
 };
 
 // Demosaiced colour of one block row, split into the lanes of its even and odd pixels
@@ -50,6 +51,17 @@ template <class V> inline V odd_px(V x) { return srli16<8>(x); }
 // lane j of lane_before(p, c) is lane j - 1 of c (lane 0 the last lane of p).
 template <class V> inline V lane_before(V p, V c) { return bytes_before<2>(p, c); }
 template <class V> inline V lane_after(V c, V nx) { return bytes_after<2>(c, nx); }
+
+// One row of a ring as a stage walks it: block k of the row sits at
+// base + ((off + B k) & mask). Stages keep these in registers; the frame's own fields are
+// read again after every store through a byte pointer.
+template <int B>
+struct ring_row {
+  uint8_t* base;
+  int off, mask;
+  int index(int k) const { return (off + B * k) & mask; }
+  uint8_t* at(int k) const { return base + index(k); }
+};
 
 template <class Path, class Fam>
 struct frame {
@@ -89,28 +101,18 @@ struct frame {
   }
   uint8_t* src_at(int y, int k) const { return src + y * W + B * k; }
   int ring_mask(int id) const { return id == ring_green ? 8191 : 4095; }
-  int ring_index(int id, int y, int k) const { return (y * W + B * k) & ring_mask(id); }
-  uint8_t* ring_at(int id, int y, int k) const { return ring[id] + ring_index(id, y, k); }
+  ring_row<B> ring_row_at(int id, int y) const { return {ring[id], y * W, ring_mask(id)}; }
+  uint8_t* ring_at(int id, int y, int k) const { return ring_row_at(id, y).at(k); }
 
-  // Row y at block k with its neighbours, from the frame or a ring. Left / Right: block k
-  // is the first / last of its line, whose missing neighbour is the reflection.
-  template <bool NeedL, bool NeedR, bool Left, bool Right>
-  row3<V> src3(int y, int k) const {
-    const uint8_t* p = src_at(y, k);
-    row3<V> r;
+  // The frame row block at p with the row N pixels earlier and later (N <= 2). Left /
+  // Right: the block is the first / last of its line, whose missing columns are the
+  // reflection; elsewhere the shifted rows are loaded as they stand.
+  template <int N, bool Left, bool Right>
+  static row_shift<V> around(const uint8_t* p) {
+    row_shift<V> r;
     r.c = load<V>(p);
-    if constexpr (NeedL) r.l = Left ? mirror_before(r.c) : load<V>(p - B);
-    if constexpr (NeedR) r.r = Right ? mirror_after(r.c) : load<V>(p + B);
-    return r;
-  }
-  template <bool NeedL, bool NeedR, bool Left, bool Right>
-  row3<V> ring3(int id, int y, int k) const {
-    const int m = ring_mask(id);
-    const int i = ring_index(id, y, k);
-    row3<V> r;
-    r.c = load<V>(ring[id] + i);
-    if constexpr (NeedL) r.l = Left ? mirror_before(r.c) : load<V>(ring[id] + ((i - B) & m));
-    if constexpr (NeedR) r.r = Right ? mirror_after(r.c) : load<V>(ring[id] + ((i + B) & m));
+    r.before = Left ? bytes_before<N>(mirror_before(r.c), r.c) : load<V>(p - N);
+    r.after = Right ? bytes_after<N>(r.c, mirror_after(r.c)) : load<V>(p + N);
     return r;
   }
 };

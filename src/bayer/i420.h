@@ -130,10 +130,11 @@ struct i420_family {
   }
 
   // ---- the colour stage's ring stores -------------------------------------------------------
+  // Row y of the block at index i of the luma and chroma rings.
   template <class F, class V>
-  static PPL_STAGE void colour(F& f, int y, int k, const rgb_eo<V>& c) {
-    store(f.ring_at(ring_luma, y, k), luma_bytes(f, c));
-    if (!(y & 1)) store(f.ring_at(ring_chroma, y, k), chroma_bytes(f, c.r[0], c.g[0], c.b[0]));
+  static PPL_STAGE void colour(F& f, int y, int i, const rgb_eo<V>& c) {
+    store(f.ring[ring_luma] + i, luma_bytes(f, c));
+    if (!(y & 1)) store(f.ring[ring_chroma] + i, chroma_bytes(f, c.r[0], c.g[0], c.b[0]));
   }
 
   // ---- block output ----------------------------------------------------------------------------
@@ -255,36 +256,32 @@ struct i420_family {
   }
 
   // ---- quality 3 -----------------------------------------------------------------------------
-  // The blocks of line pair p: correct(b) corrects block b in place and returns its rows.
-  // Every pixel takes its 2 x 2 cell's R and B; the B and R pixels the mean of the
-  // cell's greens, the green pixels their own.
-  template <class F, class Correct>
-  static void cell_row(F& f, int p, Correct&& correct) {
+  // The blocks of line pair p, whose corrected rows rows(b) returns. Every pixel takes
+  // its 2 x 2 cell's R and B; the B and R pixels the mean of the cell's greens, the green
+  // pixels their own.
+  template <class F, class Rows>
+  static void cell_row(F& f, int p, Rows&& rows) {
     const auto& s = f.out;
     switch (s.mode) {
-      case 0: s.hm ? cells<0, true>(f, correct) : cells<0, false>(f, correct); break;
-      case 1: s.hm ? cells<1, true>(f, correct) : cells<1, false>(f, correct); break;
+      case 0: s.hm ? cells<0, true>(f, rows) : cells<0, false>(f, rows); break;
+      case 1: s.hm ? cells<1, true>(f, rows) : cells<1, false>(f, rows); break;
       case 2:
-        if (!s.put_y && !s.put_c) {
-          for (int b = 0; b < f.n; ++b) correct(b);
-        } else {
-          s.hm ? cells<2, true>(f, correct) : cells<2, false>(f, correct);
-        }
+        if (s.put_y || s.put_c) s.hm ? cells<2, true>(f, rows) : cells<2, false>(f, rows);
         break;
-      default: s.hm ? cells<-1, true>(f, correct) : cells<-1, false>(f, correct); break;
+      default: s.hm ? cells<-1, true>(f, rows) : cells<-1, false>(f, rows); break;
     }
     (void)p;
   }
-  template <int Mode, bool HM, class F, class Correct>
-  static void cells(F& f, Correct& correct) {
+  template <int Mode, bool HM, class F, class Rows>
+  static void cells(F& f, Rows& rows) {
     using V = typename F::V;
     const auto& s = f.out;
     const V cy0 = f.cy[0], cy1 = f.cy[1], cy2 = f.cy[2], yoff = f.y_offset;
     const bool chroma = Mode <= 0 || s.put_c;
     V py0 = zero<V>(), py1 = zero<V>(), pc = zero<V>();
     for (int b = 0; b < f.n; ++b) {
-      const row_pair<V> rows = correct(b);
-      const quad<V> q = quad_block(rows.r0, rows.r1);
+      const row_pair<V> r = rows(b);
+      const quad<V> q = quad_block(r.r0, r.r1);
       const V base = add16(add16(mullo16(cy0, q.r), mullo16(cy2, q.b)), yoff);
       auto luma = [&](V g) { return srai16<6>(add16(base, mullo16(cy1, g))); };
       const V ya = luma(q.ga);

@@ -110,28 +110,37 @@ PPL_STAGE unsigned grid_cell(F& f, int p, int b) {
   return 8 * (r / static_cast<unsigned>(par.cell_pairs)) + c / static_cast<unsigned>(par.cell_blocks);
 }
 
-// The look-ahead block at row y, block k of step (p, b): the statistics around its
-// correction when the step samples, otherwise the correction alone. Whole: quality 3,
-// whose sums go to the whole frame. Returns the corrected rows.
+// qAE test and region sums of the step at block b of line pair p, C at c and A the block
+// before it. Whole: quality 3, whose sums go to the whole frame.
 template <bool Whole, class F>
-PPL_STAGE row_pair<typename F::V> sample_and_correct(F& f, int p, int b, int y, int k) {
-  uint8_t* c = f.src_at(y, k);
-  if (f.stats && (p & 1)) {
-    if (b & 1) {
-      raw_step(f, c);
-      const row_pair<typename F::V> rows = correct_block(f, y, k);
-      if constexpr (Whole) {
-        corrected_step(f, c - F::B, c, f.whole, nullptr);
-      } else {
-        ppl_stats& st = f.ctx->stats;
-        const unsigned i = grid_cell(f, p, b);
-        corrected_step(f, c - F::B, c, i < 48 ? st.win_rgb[i] : st.outside_rgb, &st.win_cells[i]);
-      }
-      return rows;
-    }
-    save_raw(f, c);
+PPL_STAGE void corrected_sample(F& f, int p, int b, const uint8_t* c) {
+  if constexpr (Whole) {
+    corrected_step(f, c - F::B, c, f.whole, nullptr);
+  } else {
+    ppl_stats& st = f.ctx->stats;
+    const unsigned i = grid_cell(f, p, b);
+    corrected_step(f, c - F::B, c, i < 48 ? st.win_rgb[i] : st.outside_rgb, &st.win_cells[i]);
   }
-  return correct_block(f, y, k);
+}
+
+// The look-ahead blocks at distance A of the steps [b, e) of line pair p, rows y and
+// y + 1: corrected, and sampled around their correction when the line pair samples.
+// The raw cells of the whole run are taken first, the corrected ones after the run is
+// corrected: the same cells as block by block, without reading a block right after
+// its bytes were stored.
+template <bool Whole, int A, class F>
+PPL_STAGE void sample_and_correct(F& f, int p, int b, int e, int y) {
+  if (f.stats && (p & 1)) {
+    for (int k = b; k < e; ++k) {
+      const uint8_t* c = f.src_at(y, k + A);
+      if (k & 1) raw_step(f, c);
+      else save_raw(f, c);
+    }
+    correct_blocks(f, y, b + A, e + A);
+    for (int k = b | 1; k < e; k += 2) corrected_sample<Whole>(f, p, k, f.src_at(y, k + A));
+  } else {
+    correct_blocks(f, y, b + A, e + A);
+  }
 }
 
 }  // namespace orvelin::bayer

@@ -28,20 +28,23 @@ namespace orvelin::bayer {
 
 template <int Q> constexpr int right_kernels = Q == 0 ? 3 : Q == 1 ? 2 : 1;
 
-// Runs fn(left, right, k) on the blocks that stage distance A covers in a step over the
-// blocks [b, e) of class C: block 0 up to A for the first block, b + A .. e - 1 + A for a
-// run of interior blocks, and for the last blocks only what still lies inside the line.
+// Runs fn(left, right, k0, k1) on the runs of blocks [k0, k1) that stage distance A
+// covers in a step over the blocks [b, e) of class C: block 0 (the left edge) and then
+// the blocks up to A for the first block, b + A .. e - 1 + A for a run of interior
+// blocks, and for the last blocks only what still lies inside the line. left / right:
+// the run is the first / last block of its line.
 template <block_kind C, int A, class F, class Fn>
 inline void span(F& f, int b, int e, Fn&& fn) {
   using no = std::false_type;
   if constexpr (C == block_kind::left) {
-    fn(std::true_type{}, no{}, 0);
-    for (int k = 1; k <= A; ++k) fn(no{}, no{}, k);
+    fn(std::true_type{}, no{}, 0, 1);
+    if constexpr (A > 0) fn(no{}, no{}, 1, A + 1);
   } else if constexpr (C == block_kind::inner) {
-    for (int k = b + A; k < e + A; ++k) fn(no{}, no{}, k);
+    fn(no{}, no{}, b + A, e + A);
   } else {
     constexpr int N = C == block_kind::r3 ? 3 : C == block_kind::r2 ? 2 : 1;
-    if constexpr (A < N) fn(no{}, std::bool_constant<A == N - 1>{}, f.n - N + A);
+    const int k = f.n - N + A;
+    if constexpr (A < N) fn(no{}, std::bool_constant<A == N - 1>{}, k, k + 1);
   }
   (void)e;
 }
@@ -52,47 +55,50 @@ inline void span(F& f, int b, int e, Fn&& fn) {
 template <block_kind C, int A, bool Sampled, class F>
 inline void correct_span(F& f, int p, int b, int e, int y) {
   if constexpr (C == block_kind::inner) {
-    if (Sampled && f.stats && (p & 1))
-      for (int k = b; k < e; ++k) sample_and_correct<false>(f, p, k, y, k + A);
-    else
-      correct_blocks(f, y, b + A, e + A);
+    if constexpr (Sampled) sample_and_correct<false, A>(f, p, b, e, y);
+    else correct_blocks(f, y, b + A, e + A);
   } else {
-    span<C, A>(f, b, e, [&](auto, auto, int k) {
+    span<C, A>(f, b, e, [&](auto, auto, int k0, int k1) {
       if constexpr (Sampled && C == block_kind::left)
-        if (k == A && f.stats && (p & 1)) save_raw(f, f.src_at(y, k));
-      correct_block(f, y, k);
+        if (k1 == A + 1 && f.stats && (p & 1)) save_raw(f, f.src_at(y, A));
+      correct_blocks(f, y, k0, k1);
     });
   }
 }
 
 template <block_kind C, int A, class F>
 inline void green_span(F& f, int b, int e, int y) {
-  span<C, A>(f, b, e, [&](auto l, auto r, int k) {
-    green_row<decltype(l)::value, decltype(r)::value>(f, y, k);
+  span<C, A>(f, b, e, [&](auto l, auto r, int k0, int k1) {
+    constexpr bool L = decltype(l)::value, R = decltype(r)::value;
+    if (y & 1) green_run<L, R, true>(f, y, k0, k1);
+    else green_run<L, R, false>(f, y, k0, k1);
   });
 }
 
 template <class Fam, block_kind C, int A, class F>
 inline void colour_span(F& f, int b, int e, int y) {
-  span<C, A>(f, b, e, [&](auto l, auto r, int k) {
-    Fam::colour(f, y, k, colour_row<decltype(l)::value, decltype(r)::value>(f, y, k));
+  span<C, A>(f, b, e, [&](auto l, auto r, int k0, int k1) {
+    colour_run<Fam, decltype(l)::value, decltype(r)::value>(f, y, k0, k1);
   });
 }
 
 template <block_kind C, class F>
 inline void filter_span(F& f, int b, int e, int y) {
-  span<C, 0>(f, b, e, [&](auto l, auto r, int k) {
-    luma_filter<decltype(l)::value, decltype(r)::value>(f, y, k);
+  span<C, 0>(f, b, e, [&](auto l, auto r, int k0, int k1) {
+    filter_run<decltype(l)::value, decltype(r)::value>(f, y, k0, k1);
   });
 }
 
 template <class Fam, block_kind C, class F>
 inline void bilinear_span(F& f, int b, int e, int y) {
-  span<C, 0>(f, b, e, [&](auto l, auto r, int k) {
-    rgb_eo<typename F::V> c[2];
-    bilinear_block<decltype(l)::value, decltype(r)::value>(f, y, k, c);
-    Fam::colour(f, y, k, c[0]);
-    Fam::colour(f, y + 1, k, c[1]);
+  span<C, 0>(f, b, e, [&](auto l, auto r, int k0, int k1) {
+    for (int k = k0; k < k1; ++k) {
+      rgb_eo<typename F::V> c[2];
+      bilinear_block<decltype(l)::value, decltype(r)::value>(f, y, k, c);
+      const int i = f.ring_row_at(ring_luma, y).index(k);
+      Fam::colour(f, y, i, c[0]);
+      Fam::colour(f, y + 1, (i + f.W) & f.ring_mask(ring_luma), c[1]);
+    }
   });
 }
 
@@ -222,16 +228,17 @@ void block_walk(frame<Path, Fam>& f, const border_kernel<Path, Fam>* kt) {
 }
 
 // Quality 3: no neighbours beyond the 2 x 2 cell, so no rings, no look-ahead and no
-// kernels. Each block is sampled and corrected just before it is converted.
+// kernels. Each line pair is sampled and corrected, then converted.
 template <class Fam, class Path>
 void cell_walk(frame<Path, Fam>& f) {
   for (int p = 0; p < f.P; ++p) {
     Fam::begin_pair(f, p);
     const int y = 2 * p;
-    if (f.stats && (p & 1))
-      Fam::cell_row(f, p, [&f, p, y](int b) { return sample_and_correct<true>(f, p, b, y, b); });
-    else
-      Fam::cell_row(f, p, [&f, y](int b) { return correct_block(f, y, b); });
+    sample_and_correct<true, 0>(f, p, 0, f.n, y);
+    Fam::cell_row(f, p, [&f, y](int b) {
+      const uint8_t* s = f.src_at(y, b);
+      return row_pair<typename Path::V>{load<typename Path::V>(s), load<typename Path::V>(s + f.W)};
+    });
   }
 }
 
