@@ -15,8 +15,11 @@ namespace orvelin::bayer {
 
 using namespace simd;
 
-// The stages are small and run once per block and row: always inlined into the step.
+// The stages are small and run once per block and row: always inlined into their run.
 #define PPL_STAGE inline __attribute__((always_inline))
+// A stage's run over a row of blocks is a function of its own, whatever the optimiser
+// would choose: its loop then has the registers to itself.
+#define PPL_RUN __attribute__((noinline))
 
 // Line-pair classes of the block walk and block classes within a line pair.
 enum class pair_kind { top, mid, pen, bot };
@@ -52,14 +55,18 @@ template <class V> inline V odd_px(V x) { return srli16<8>(x); }
 template <class V> inline V lane_before(V p, V c) { return bytes_before<2>(p, c); }
 template <class V> inline V lane_after(V c, V nx) { return bytes_after<2>(c, nx); }
 
-// One row of a ring as a stage walks it: block k of the row sits at
-// base + ((off + B k) & mask). Stages keep these in registers; the frame's own fields are
-// read again after every store through a byte pointer.
-template <int B>
+// The green ring holds 8192 bytes, the others 4096 each.
+constexpr uint32_t ring_bytes(int id) { return id == ring_green ? 8192 : 4096; }
+
+// One row of ring Id as a stage walks it: block k of the row sits at index
+// (off + B k) mod the ring's size. Stages keep these in registers; the frame's own fields
+// are read again after every store through a byte pointer.
+template <int B, int Id>
 struct ring_row {
+  static constexpr uint32_t mask = ring_bytes(Id) - 1;
   uint8_t* base;
-  int off, mask;
-  int index(int k) const { return (off + B * k) & mask; }
+  uint32_t off;
+  uint32_t index(int k) const { return (off + static_cast<uint32_t>(B * k)) & mask; }
   uint8_t* at(int k) const { return base + index(k); }
 };
 
@@ -85,8 +92,9 @@ struct frame {
   V edge_threshold, edge_factor64;
   V grad30;
 
-  // Statistics.
+  // Statistics: the grid column of each block, 0xff outside the grid.
   bool stats;
+  uint8_t grid_col[1280 / 8];
   uint64_t whole[3];  // quality 3: raw sums, scaled when the frame ends
 
   typename Fam::template state<Path> out;
@@ -100,9 +108,12 @@ struct frame {
     return r;
   }
   uint8_t* src_at(int y, int k) const { return src + y * W + B * k; }
-  int ring_mask(int id) const { return id == ring_green ? 8191 : 4095; }
-  ring_row<B> ring_row_at(int id, int y) const { return {ring[id], y * W, ring_mask(id)}; }
-  uint8_t* ring_at(int id, int y, int k) const { return ring_row_at(id, y).at(k); }
+  template <int Id> ring_row<B, Id> ring_row_at(int y) const {
+    return {ring[Id], static_cast<uint32_t>(y * W)};
+  }
+  uint8_t* ring_at(int id, int y, int k) const {
+    return ring[id] + ((static_cast<uint32_t>(y * W + B * k)) & (ring_bytes(id) - 1));
+  }
 
   // The frame row block at p with the row N pixels earlier and later (N <= 2). Left /
   // Right: the block is the first / last of its line, whose missing columns are the
@@ -158,6 +169,12 @@ void frame_setup(frame<Path, Fam>& f, ppl_context* ctx, uint8_t* src) {
   // (t x f) >> 6 == high word of (16 t) x (64 f): exact for |t| < 2048 and f <= 64.
   f.edge_factor64 = slli16<6>(load<V>(par.edge_factor_vec));
   f.stats = ctx->mean_collection != 0;
+  for (int b = 0; b < f.n; ++b) {
+    const unsigned c = static_cast<unsigned>(b - par.win_first_block);
+    f.grid_col[b] = c < static_cast<unsigned>(par.win_width_blocks)
+                        ? static_cast<uint8_t>(c / static_cast<unsigned>(par.cell_blocks))
+                        : 0xff;
+  }
   f.whole[0] = f.whole[1] = f.whole[2] = 0;
 }
 

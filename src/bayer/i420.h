@@ -130,11 +130,12 @@ struct i420_family {
   }
 
   // ---- the colour stage's ring stores -------------------------------------------------------
-  // Row y of the block at index i of the luma and chroma rings.
-  template <class F, class V>
-  static PPL_STAGE void colour(F& f, int y, int i, const rgb_eo<V>& c) {
+  // A block row at index i of the luma and chroma rings; Even: an even row, whose chroma
+  // the rings keep.
+  template <bool Even, class F, class V>
+  static PPL_STAGE void colour(F& f, uint32_t i, const rgb_eo<V>& c) {
     store(f.ring[ring_luma] + i, luma_bytes(f, c));
-    if (!(y & 1)) store(f.ring[ring_chroma] + i, chroma_bytes(f, c.r[0], c.g[0], c.b[0]));
+    if constexpr (Even) store(f.ring[ring_chroma] + i, chroma_bytes(f, c.r[0], c.g[0], c.b[0]));
   }
 
   // ---- block output ----------------------------------------------------------------------------

@@ -81,7 +81,7 @@ PPL_STAGE void roll(const St& st, int k0, int k1) {
 // Green of row y, blocks [k0, k1) into the green ring: the sample at green sites, the
 // estimate at the blue (even row, Odd false) or red (odd row) sites.
 template <bool L, bool R, bool Odd, class F>
-PPL_STAGE void green_run(F& f, int y, int k0, int k1) {
+PPL_RUN void green_run(F& f, int y, int k0, int k1) {
   using V = typename F::V;
   const uint8_t* const row = f.src_at(y, 0);
   const uint8_t* const pu1 = f.src_at(f.vrow(y, -1), 0);
@@ -89,7 +89,7 @@ PPL_STAGE void green_run(F& f, int y, int k0, int k1) {
   const uint8_t* const pu2 = f.src_at(f.vrow(y, -2), 0);
   const uint8_t* const pd2 = f.src_at(f.vrow(y, 2), 0);
   const V grad30 = f.grad30;
-  const ring_row<F::B> out_row = f.ring_row_at(ring_green, y);
+  const auto out_row = f.template ring_row_at<ring_green>(y);
   for (int k = k0; k < k1; ++k) {
     const int o = F::B * k;
     // The row and the row one pixel pair before and after.
@@ -123,9 +123,10 @@ PPL_STAGE void green_run(F& f, int y, int k0, int k1) {
 
 // ---- red and blue from colour differences ---------------------------------------------------
 // R, G, B of row y from the corrected samples and the green ring (rows y - 1 .. y + 1),
-// handed to the family with Fam::colour. The columns of a block are the differences
-// D = S - G at the non-green sites: dv the sum of the rows above and below, dh the
-// row's own, and the block's own row of samples and greens.
+// handed to the family with Fam::colour. The columns of a block: the differences
+// D = S - G at the non-green sites, dv the sum of the rows above and below and dh the
+// row's own; the greens of the row at its even and odd pixels (the samples at the green
+// sites); and x, the row's own colour at its blue (even row) or red (odd row) sites.
 template <class V>
 struct colour_in {
   V su, sd, gu, gd, sc, gc;
@@ -135,7 +136,7 @@ struct colour_in {
 };
 template <class V>
 struct colour_cols {
-  V dv, dh, sc, gc;
+  V dv, dh, ge, go, x;
 };
 
 template <class Fam, bool Odd, class F>
@@ -144,13 +145,16 @@ struct colour_stage {
   F& f;
   int y;
   const uint8_t *su, *sc, *sd;
-  ring_row<F::B> gu, gc, gd, luma;
+  ring_row<F::B, ring_green> gu, gc, gd;
+  ring_row<F::B, ring_luma> luma;
 
   colour_stage(F& fr, int row)
       : f(fr), y(row), su(fr.src_at(fr.vrow(row, -1), 0)), sc(fr.src_at(row, 0)),
-        sd(fr.src_at(fr.vrow(row, 1), 0)), gu(fr.ring_row_at(ring_green, fr.vrow(row, -1))),
-        gc(fr.ring_row_at(ring_green, row)), gd(fr.ring_row_at(ring_green, fr.vrow(row, 1))),
-        luma(fr.ring_row_at(ring_luma, row)) {}
+        sd(fr.src_at(fr.vrow(row, 1), 0)),
+        gu(fr.template ring_row_at<ring_green>(fr.vrow(row, -1))),
+        gc(fr.template ring_row_at<ring_green>(row)),
+        gd(fr.template ring_row_at<ring_green>(fr.vrow(row, 1))),
+        luma(fr.template ring_row_at<ring_luma>(row)) {}
 
   PPL_STAGE colour_in<V> in(int k) const {
     const int o = F::B * k;
@@ -158,39 +162,42 @@ struct colour_stage {
             load<V>(gd.at(k)), load<V>(sc + o), load<V>(gc.at(k))};
   }
   PPL_STAGE colour_cols<V> cols(const colour_in<V>& i) const {
-    if constexpr (!Odd)  // blue row: red differences above and below, blue ones in the row
-      return {add16(sub16(odd_px(i.su), odd_px(i.gu)), sub16(odd_px(i.sd), odd_px(i.gd))),
-              sub16(even_px(i.sc), even_px(i.gc)), i.sc, i.gc};
-    else  // red row: blue differences above and below, red ones in the row
-      return {add16(sub16(even_px(i.su), even_px(i.gu)), sub16(even_px(i.sd), even_px(i.gd))),
-              sub16(odd_px(i.sc), odd_px(i.gc)), i.sc, i.gc};
+    colour_cols<V> c;
+    c.ge = even_px(i.gc), c.go = odd_px(i.gc);
+    if constexpr (!Odd) {  // blue row: red differences above and below, blue ones in the row
+      c.x = even_px(i.sc);
+      c.dv = add16(sub16(odd_px(i.su), odd_px(i.gu)), sub16(odd_px(i.sd), odd_px(i.gd)));
+      c.dh = sub16(c.x, c.ge);
+    } else {  // red row: blue differences above and below, red ones in the row
+      c.x = odd_px(i.sc);
+      c.dv = add16(sub16(even_px(i.su), even_px(i.gu)), sub16(even_px(i.sd), even_px(i.gd)));
+      c.dh = sub16(c.x, c.go);
+    }
+    return c;
   }
   // The blue row takes the red difference of the left neighbour's last red site and the
   // blue one of the right neighbour's first blue site; the red row the other way round.
   PPL_STAGE void block(int k, const colour_cols<V>& l, const colour_cols<V>& c,
                        const colour_cols<V>& r) const {
     rgb_eo<V> o;
+    o.g[0] = c.ge, o.g[1] = c.go;
     if constexpr (!Odd) {
-      const V ge = even_px(c.gc), go = odd_px(c.sc);
-      o.g[0] = ge, o.g[1] = go;
-      o.b[0] = even_px(c.sc);
-      o.r[0] = clamp_u8(add16(ge, srai16<2>(add16(c.dv, lane_before(l.dv, c.dv)))));
-      o.r[1] = clamp_u8(add16(go, srai16<1>(c.dv)));
-      o.b[1] = clamp_u8(add16(go, srai16<1>(add16(c.dh, lane_after(c.dh, r.dh)))));
+      o.b[0] = c.x;
+      o.r[0] = clamp_u8(add16(c.ge, srai16<2>(add16(c.dv, lane_before(l.dv, c.dv)))));
+      o.r[1] = clamp_u8(add16(c.go, srai16<1>(c.dv)));
+      o.b[1] = clamp_u8(add16(c.go, srai16<1>(add16(c.dh, lane_after(c.dh, r.dh)))));
     } else {
-      const V ge = even_px(c.sc), go = odd_px(c.gc);
-      o.g[0] = ge, o.g[1] = go;
-      o.r[1] = odd_px(c.sc);
-      o.r[0] = clamp_u8(add16(ge, srai16<1>(add16(lane_before(l.dh, c.dh), c.dh))));
-      o.b[0] = clamp_u8(add16(ge, srai16<1>(c.dv)));
-      o.b[1] = clamp_u8(add16(go, srai16<2>(add16(c.dv, lane_after(c.dv, r.dv)))));
+      o.r[1] = c.x;
+      o.r[0] = clamp_u8(add16(c.ge, srai16<1>(add16(lane_before(l.dh, c.dh), c.dh))));
+      o.b[0] = clamp_u8(add16(c.ge, srai16<1>(c.dv)));
+      o.b[1] = clamp_u8(add16(c.go, srai16<2>(add16(c.dv, lane_after(c.dv, r.dv)))));
     }
-    Fam::colour(f, y, luma.index(k), o);
+    Fam::template colour<!Odd>(f, luma.index(k), o);
   }
 };
 
 template <class Fam, bool L, bool R, class F>
-PPL_STAGE void colour_run(F& f, int y, int k0, int k1) {
+PPL_RUN void colour_run(F& f, int y, int k0, int k1) {
   if (y & 1) roll<L, R>(colour_stage<Fam, true, F>(f, y), k0, k1);
   else roll<L, R>(colour_stage<Fam, false, F>(f, y), k0, k1);
 }
@@ -231,27 +238,31 @@ struct filter_in {
 };
 template <class V>
 struct filter_cols {
-  V dd_e, dd_o, s_e, s_o, c;
+  V dd_e, dd_o, s_e, s_o, ce, co;
 };
 
 template <class F>
 struct filter_stage {
   using V = typename F::V;
-  ring_row<F::B> u, c, d, out;
+  ring_row<F::B, ring_luma> u, c, d;
+  ring_row<F::B, ring_luma_final> out;
   V thr, factor;
 
   filter_stage(const F& f, int y)
-      : u(f.ring_row_at(ring_luma, f.vrow(y, -1))), c(f.ring_row_at(ring_luma, y)),
-        d(f.ring_row_at(ring_luma, f.vrow(y, 1))), out(f.ring_row_at(ring_luma_final, y)),
-        thr(f.edge_threshold), factor(f.edge_factor64) {}
+      : u(f.template ring_row_at<ring_luma>(f.vrow(y, -1))),
+        c(f.template ring_row_at<ring_luma>(y)),
+        d(f.template ring_row_at<ring_luma>(f.vrow(y, 1))),
+        out(f.template ring_row_at<ring_luma_final>(y)), thr(f.edge_threshold),
+        factor(f.edge_factor64) {}
 
   PPL_STAGE filter_in<V> in(int k) const {
     return {load<V>(u.at(k)), load<V>(c.at(k)), load<V>(d.at(k))};
   }
   PPL_STAGE filter_cols<V> cols(const filter_in<V>& i) const {
     const V ue = even_px(i.u), uo = odd_px(i.u), de = even_px(i.d), d_o = odd_px(i.d);
-    return {sub16(de, ue), sub16(d_o, uo), add16(add16(ue, even_px(i.c)), de),
-            add16(add16(uo, odd_px(i.c)), d_o), i.c};
+    const V ce = even_px(i.c), co = odd_px(i.c);
+    return {sub16(de, ue), sub16(d_o, uo), add16(add16(ue, ce), de), add16(add16(uo, co), d_o),
+            ce, co};
   }
   PPL_STAGE void block(int k, const filter_cols<V>& l, const filter_cols<V>& m,
                        const filter_cols<V>& r) const {
@@ -264,14 +275,14 @@ struct filter_stage {
       const V t = and_(edge, add16(dv, dh));
       return add16(y0, mulhi_i16(slli16<4>(t), factor));
     };
-    const V ye = enhance(even_px(m.c), dv_e, dh_e);
-    const V yo = enhance(odd_px(m.c), dv_o, dh_o);
+    const V ye = enhance(m.ce, dv_e, dh_e);
+    const V yo = enhance(m.co, dv_o, dh_o);
     store(out.at(k), interleave_packus16(ye, yo));
   }
 };
 
 template <bool L, bool R, class F>
-PPL_STAGE void filter_run(F& f, int y, int k0, int k1) {
+PPL_RUN void filter_run(F& f, int y, int k0, int k1) {
   roll<L, R>(filter_stage<F>(f, y), k0, k1);
 }
 

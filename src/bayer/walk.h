@@ -95,9 +95,8 @@ inline void bilinear_span(F& f, int b, int e, int y) {
     for (int k = k0; k < k1; ++k) {
       rgb_eo<typename F::V> c[2];
       bilinear_block<decltype(l)::value, decltype(r)::value>(f, y, k, c);
-      const int i = f.ring_row_at(ring_luma, y).index(k);
-      Fam::colour(f, y, i, c[0]);
-      Fam::colour(f, y + 1, (i + f.W) & f.ring_mask(ring_luma), c[1]);
+      Fam::template colour<true>(f, f.template ring_row_at<ring_luma>(y).index(k), c[0]);
+      Fam::template colour<false>(f, f.template ring_row_at<ring_luma>(y + 1).index(k), c[1]);
     }
   });
 }
