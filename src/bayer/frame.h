@@ -72,6 +72,7 @@ struct ring_row {
 
 template <class Path, class Fam>
 struct frame {
+  using path = Path;
   using V = typename Path::V;
   static constexpr int B = Path::block;
 

@@ -219,37 +219,36 @@ struct i420_family {
   template <int Q, bool HM, class F>
   static void output_t(F& f, int p, int b0, int e) {
     using V = typename F::V;
-    const auto& s = f.out;
-    const int yr = Q == 0 ? ring_luma_final : ring_luma;
+    // A copy of the state: the plane rows then stay in registers across the stores.
+    const state<typename F::path> s = f.out;
+    constexpr int yr = Q == 0 ? ring_luma_final : ring_luma;
     const int y = 2 * p;
+    const auto l0 = f.template ring_row_at<yr>(y), l1 = f.template ring_row_at<yr>(y + 1);
+    const auto ch = f.template ring_row_at<ring_chroma>(y);
     switch (s.mode) {
       case 0:
         for (int b = b0; b < e; ++b)
-          emit_full<HM>(s, b, load<V>(f.ring_at(yr, y, b)), load<V>(f.ring_at(yr, y + 1, b)),
-                        chroma_out(load<V>(f.ring_at(ring_chroma, y, b))));
+          emit_full<HM>(s, b, load<V>(l0.at(b)), load<V>(l1.at(b)), chroma_out(load<V>(ch.at(b))));
         break;
       case 1:
         for (int b = b0; b < e; ++b)
-          emit_half<HM>(s, b, low_even(load<V>(f.ring_at(yr, y, b))),
-                        chroma_out(load<V>(f.ring_at(ring_chroma, y, b))));
+          emit_half<HM>(s, b, low_even(load<V>(l0.at(b))), chroma_out(load<V>(ch.at(b))));
         break;
       case 2:
         if (s.put_y || s.put_c)
           for (int b = b0; b < e; ++b)
-            emit_quarter<HM>(s, b, low_quarter<0>(load<V>(f.ring_at(yr, y, b))),
-                             chroma_out(load<V>(f.ring_at(ring_chroma, y, b))));
+            emit_quarter<HM>(s, b, low_quarter<0>(load<V>(l0.at(b))), chroma_out(load<V>(ch.at(b))));
         break;
       default:
         for (int b = b0; b < e; ++b) {
-          const V y0 = load<V>(f.ring_at(yr, y, b)), y1 = load<V>(f.ring_at(yr, y + 1, b));
-          const V c = load<V>(f.ring_at(ring_chroma, y, b));
+          const V y0 = load<V>(l0.at(b)), y1 = load<V>(l1.at(b));
+          const V c = load<V>(ch.at(b));
           if (b == 0) {
             emit_double<HM>(s, b, y0, y1, chroma_out(c), first_prev(y0), first_prev(y1),
                             chroma_out(first_prev_chroma(c)));
           } else {
-            emit_double<HM>(s, b, y0, y1, chroma_out(c), load<V>(f.ring_at(yr, y, b - 1)),
-                            load<V>(f.ring_at(yr, y + 1, b - 1)),
-                            chroma_out(load<V>(f.ring_at(ring_chroma, y, b - 1))));
+            emit_double<HM>(s, b, y0, y1, chroma_out(c), load<V>(l0.at(b - 1)),
+                            load<V>(l1.at(b - 1)), chroma_out(load<V>(ch.at(b - 1))));
           }
         }
         break;

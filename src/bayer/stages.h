@@ -148,7 +148,7 @@ struct colour_stage {
   ring_row<F::B, ring_green> gu, gc, gd;
   ring_row<F::B, ring_luma> luma;
 
-  colour_stage(F& fr, int row)
+  PPL_STAGE colour_stage(F& fr, int row)
       : f(fr), y(row), su(fr.src_at(fr.vrow(row, -1), 0)), sc(fr.src_at(row, 0)),
         sd(fr.src_at(fr.vrow(row, 1), 0)),
         gu(fr.template ring_row_at<ring_green>(fr.vrow(row, -1))),
@@ -248,7 +248,7 @@ struct filter_stage {
   ring_row<F::B, ring_luma_final> out;
   V thr, factor;
 
-  filter_stage(const F& f, int y)
+  PPL_STAGE filter_stage(const F& f, int y)
       : u(f.template ring_row_at<ring_luma>(f.vrow(y, -1))),
         c(f.template ring_row_at<ring_luma>(y)),
         d(f.template ring_row_at<ring_luma>(f.vrow(y, 1))),
