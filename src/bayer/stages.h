@@ -111,13 +111,15 @@ PPL_RUN void green_run(F& f, int y, int k0, int k1) {
     const V gv = abs_i16(sub16(gu, gd)), gh = abs_i16(sub16(gl, gr));
     const V mx = max_i16(gv, gh), mn = min_i16(gv, gh);
     const V directional = and_(cmpgt_i16(mx, grad30), cmpgt_i16(grad30, mn));
-    // The smoother direction alone; the vertical pair wins ties.
-    const V e_dir = srai16<1>(select(cmpgt_i16(gv, gh), h2, v2));
-    const V e_mix = srai16<2>(add16(h2, v2));
-    const V g = clamp_u8(add16(srai16<1>(x), select(directional, e_dir, e_mix)));
-    const V out = Odd ? or_(slli16<8>(g), and_(s.c, set1_i16<V>(0x00ff)))
-                      : or_(g, and_(s.c, set1_i16<V>(static_cast<int16_t>(0xff00))));
-    store(out_row.at(k), out);
+    // e = (directional ? 2 x the smoother pair : V2 + H2) >> 2; 2 x the pair is V2 + H2
+    // plus the pair minus the other one: H2 - V2 where the horizontal gradient is the
+    // smaller one, else V2 - H2 (the vertical pair wins ties). No sum leaves 16 bits.
+    const V smaller_h = cmpgt_i16(gv, gh);
+    const V toward = sub16(xor_(sub16(v2, h2), smaller_h), smaller_h);
+    const V e = srai16<2>(add16(add16(h2, v2), and_(directional, toward)));
+    const V g = add16(srai16<1>(x), e);
+    // Saturating packs clamp the estimate into its byte beside the green samples.
+    store(out_row.at(k), Odd ? interleave_packus16(gl, g) : interleave_packus16(g, gr));
   }
 }
 
