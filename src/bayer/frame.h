@@ -55,8 +55,10 @@ template <class V> inline V odd_px(V x) { return srli16<8>(x); }
 template <class V> inline V lane_before(V p, V c) { return bytes_before<2>(p, c); }
 template <class V> inline V lane_after(V c, V nx) { return bytes_after<2>(c, nx); }
 
-// The green ring holds 8192 bytes, the others 4096 each.
-constexpr uint32_t ring_bytes(int id) { return id == ring_green ? 8192 : 4096; }
+// The green and luma rings hold 8192 bytes, the others 4096 each: enough for a stage to
+// run over a whole line before the next one reads it (the luma ring keeps the three rows
+// the filter reads and the line the colour stage writes ahead of them).
+constexpr uint32_t ring_bytes(int id) { return id == ring_green || id == ring_luma ? 8192 : 4096; }
 
 // One row of ring Id as a stage walks it: block k of the row sits at index
 // (off + B k) mod the ring's size. Stages keep these in registers; the frame's own fields
@@ -142,10 +144,12 @@ void frame_setup(frame<Path, Fam>& f, ppl_context* ctx, uint8_t* src) {
   f.n = par.blocks_per_line;
   f.P = par.line_pairs;
   f.quality = ctx->quality;
-  f.ring[0] = ctx->line_ring0;
-  f.ring[1] = ctx->line_ring1;
-  f.ring[2] = ctx->line_ring2;
-  f.ring[3] = ctx->line_ring3;
+  // The luma ring spans the context's rings 1 and 2, which follow each other.
+  static_assert(PPL_RING0_BYTES == 8192 && PPL_RING_BYTES == 4096, "ring sizes");
+  f.ring[ring_green] = ctx->line_ring0;
+  f.ring[ring_luma] = ctx->line_ring1;
+  f.ring[ring_luma_final] = ctx->line_ring3;
+  f.ring[ring_chroma] = ctx->line_ring4;
   // gamma[sat8(((s x gain) mod 2^16 >> 5) + delta)], the offset added without a wrap,
   // for the first two lanes of the even-row and odd-row vectors.
   for (int r = 0; r < 2; ++r)

@@ -130,12 +130,14 @@ struct i420_family {
   }
 
   // ---- the colour stage's ring stores -------------------------------------------------------
-  // A block row at index i of the luma and chroma rings; Even: an even row, whose chroma
-  // the rings keep.
+  // The block row at source offset o, into the luma and chroma rings; Even: an even row,
+  // whose chroma the rings keep.
   template <bool Even, class F, class V>
-  static PPL_STAGE void colour(F& f, uint32_t i, const rgb_eo<V>& c) {
-    store(f.ring[ring_luma] + i, luma_bytes(f, c));
-    if constexpr (Even) store(f.ring[ring_chroma] + i, chroma_bytes(f, c.r[0], c.g[0], c.b[0]));
+  static PPL_STAGE void colour(F& f, uint32_t o, const rgb_eo<V>& c) {
+    store(f.ring[ring_luma] + (o & (ring_bytes(ring_luma) - 1)), luma_bytes(f, c));
+    if constexpr (Even)
+      store(f.ring[ring_chroma] + (o & (ring_bytes(ring_chroma) - 1)),
+            chroma_bytes(f, c.r[0], c.g[0], c.b[0]));
   }
 
   // ---- block output ----------------------------------------------------------------------------

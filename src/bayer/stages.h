@@ -26,16 +26,21 @@ struct row_pair {
   V r0, r1;
 };
 
-// n bytes of a row (n a multiple of 4, from an even column) corrected in place by the
-// tables of its even and odd columns. Four samples per load and store: the stage is
-// bound by its lookups, one load each, and wider groups only add shifts.
+// n bytes of a row (n a multiple of 8, from an even column) corrected in place by the
+// tables of its even and odd columns: one load of eight samples, then a lookup and a byte
+// store for each, its index taken from the low and high byte of a 16-bit part. The stage
+// is bound by its lookups; merging the bytes into wider stores only adds shifts. The
+// stages read the row no sooner than a run later, when the bytes have reached the cache.
 PPL_STAGE void correct_bytes(uint8_t* p, int n, const uint8_t* even, const uint8_t* odd) {
-  for (int h = 0; h < n; h += 4) {
-    uint32_t x;
-    std::memcpy(&x, p + h, 4);
-    x = uint32_t{even[x & 0xff]} | uint32_t{odd[(x >> 8) & 0xff]} << 8 |
-        uint32_t{even[(x >> 16) & 0xff]} << 16 | uint32_t{odd[x >> 24]} << 24;
-    std::memcpy(p + h, &x, 4);
+  for (int h = 0; h < n; h += 8) {
+    uint64_t x;
+    std::memcpy(&x, p + h, 8);
+#pragma GCC unroll 4
+    for (int i = 0; i < 8; i += 2) {
+      const unsigned w = static_cast<unsigned>(x >> (8 * i)) & 0xffff;
+      p[h + i] = even[w & 0xff];
+      p[h + i + 1] = odd[w >> 8];
+    }
   }
 }
 
@@ -148,7 +153,7 @@ struct colour_stage {
   int y;
   const uint8_t *su, *sc, *sd;
   ring_row<F::B, ring_green> gu, gc, gd;
-  ring_row<F::B, ring_luma> luma;
+  uint32_t off;  // source offset of the row
 
   PPL_STAGE colour_stage(F& fr, int row)
       : f(fr), y(row), su(fr.src_at(fr.vrow(row, -1), 0)), sc(fr.src_at(row, 0)),
@@ -156,7 +161,7 @@ struct colour_stage {
         gu(fr.template ring_row_at<ring_green>(fr.vrow(row, -1))),
         gc(fr.template ring_row_at<ring_green>(row)),
         gd(fr.template ring_row_at<ring_green>(fr.vrow(row, 1))),
-        luma(fr.template ring_row_at<ring_luma>(row)) {}
+        off(static_cast<uint32_t>(row * fr.W)) {}
 
   PPL_STAGE colour_in<V> in(int k) const {
     const int o = F::B * k;
@@ -194,7 +199,7 @@ struct colour_stage {
       o.b[0] = clamp_u8(add16(c.ge, srai16<1>(c.dv)));
       o.b[1] = clamp_u8(add16(c.go, srai16<2>(add16(c.dv, lane_after(c.dv, r.dv)))));
     }
-    Fam::template colour<!Odd>(f, luma.index(k), o);
+    Fam::template colour<!Odd>(f, off + static_cast<uint32_t>(F::B * k), o);
   }
 };
 

@@ -4,7 +4,7 @@
 //
 // One step at block b runs every stage at its own distance ahead of b: the raw-sample
 // correction furthest ahead, then green, then colour, then (quality 0) the luma filter
-// and the output of block b itself. An interior step covers a run of blocks b .. e - 1
+// and the output of block b itself. The interior step covers all interior blocks b .. e - 1
 // and runs each stage over the whole run in turn, so that each stage's loop keeps its
 // constants in registers and reads rows the stage before finished a while ago. The
 // border kernels are the same step with edge flags: the kernel of block 0 runs each
@@ -95,8 +95,9 @@ inline void bilinear_span(F& f, int b, int e, int y) {
     for (int k = k0; k < k1; ++k) {
       rgb_eo<typename F::V> c[2];
       bilinear_block<decltype(l)::value, decltype(r)::value>(f, y, k, c);
-      Fam::template colour<true>(f, f.template ring_row_at<ring_luma>(y).index(k), c[0]);
-      Fam::template colour<false>(f, f.template ring_row_at<ring_luma>(y + 1).index(k), c[1]);
+      const uint32_t o = static_cast<uint32_t>(y * f.W + F::B * k);
+      Fam::template colour<true>(f, o, c[0]);
+      Fam::template colour<false>(f, o + static_cast<uint32_t>(f.W), c[1]);
     }
   });
 }
@@ -196,21 +197,13 @@ constexpr int kernel_count = 34;
    PPL_BAYER_KERNEL_ROW2(prefix, Path, Fam, bot)}
 
 // ---- the walk ------------------------------------------------------------------------------
-// The interior of a line pair runs in steps over runs of blocks, each stage over the whole
-// run: the rings keep every row a stage still reads as long as a stage writes no more than
-// 256 bytes ahead of the rows the one after it reads (the luma ring holds 4096 bytes, three
-// rows of 1280 and 256 more).
-template <class Path> constexpr int interior_run = 128 / Path::block;
-
 template <class Fam, int Q, pair_kind K, class Path>
 void walk_pair(frame<Path, Fam>& f, const border_kernel<Path, Fam>* kt, int p) {
   Fam::begin_pair(f, p);
   kt[kernel_slot(Q, K, block_kind::left)].fn(f, p, 0);
+  // The interior blocks in one step, each stage over all of them in turn.
   const int interior_end = f.n - right_kernels<Q>;
-  for (int b = 1; b < interior_end; b += interior_run<Path>) {
-    const int e = b + interior_run<Path> < interior_end ? b + interior_run<Path> : interior_end;
-    step<Fam, Q, K, block_kind::inner>(f, p, b, e);
-  }
+  if (interior_end > 1) step<Fam, Q, K, block_kind::inner>(f, p, 1, interior_end);
   if constexpr (Q == 0) kt[kernel_slot(Q, K, block_kind::r3)].fn(f, p, f.n - 3);
   if constexpr (Q <= 1) kt[kernel_slot(Q, K, block_kind::r2)].fn(f, p, f.n - 2);
   kt[kernel_slot(Q, K, block_kind::r1)].fn(f, p, f.n - 1);
