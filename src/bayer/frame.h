@@ -55,21 +55,21 @@ template <class V> inline V odd_px(V x) { return srli16<8>(x); }
 template <class V> inline V lane_before(V p, V c) { return bytes_before<2>(p, c); }
 template <class V> inline V lane_after(V c, V nx) { return bytes_after<2>(c, nx); }
 
-// The green and luma rings hold 8192 bytes, the others 4096 each: enough for a stage to
-// run over a whole line before the next one reads it (the luma ring keeps the three rows
-// the filter reads and the line the colour stage writes ahead of them).
-constexpr uint32_t ring_bytes(int id) { return id == ring_green || id == ring_luma ? 8192 : 4096; }
+// Each ring holds whole rows of the frame, row y in slot y mod ring_rows: the green ring
+// the rows the colour stage reads and the two the green stage writes ahead of them (five
+// at quality 1), the luma ring the four rows the filter reads, the others the rows of a
+// line pair. A stage so runs over a whole line before the next one reads it, and reads a
+// row as one piece. At 1280 bytes a row, the green and luma rings take 8192 bytes each,
+// the others 4096.
+constexpr int ring_rows(int id) { return id == ring_green || id == ring_luma ? 6 : 3; }
 
-// One row of ring Id as a stage walks it: block k of the row sits at index
-// (off + B k) mod the ring's size. Stages keep these in registers; the frame's own fields
-// are read again after every store through a byte pointer.
+// One row of ring Id as a stage walks it: block k at row + B k. Stages keep these in
+// registers; the frame's own fields are read again after every store through a byte
+// pointer.
 template <int B, int Id>
 struct ring_row {
-  static constexpr uint32_t mask = ring_bytes(Id) - 1;
-  uint8_t* base;
-  uint32_t off;
-  uint32_t index(int k) const { return (off + static_cast<uint32_t>(B * k)) & mask; }
-  uint8_t* at(int k) const { return base + index(k); }
+  uint8_t* row;
+  uint8_t* at(int k) const { return row + B * k; }
 };
 
 template <class Path, class Fam>
@@ -112,10 +112,7 @@ struct frame {
   }
   uint8_t* src_at(int y, int k) const { return src + y * W + B * k; }
   template <int Id> ring_row<B, Id> ring_row_at(int y) const {
-    return {ring[Id], static_cast<uint32_t>(y * W)};
-  }
-  uint8_t* ring_at(int id, int y, int k) const {
-    return ring[id] + ((static_cast<uint32_t>(y * W + B * k)) & (ring_bytes(id) - 1));
+    return {ring[Id] + (y % ring_rows(Id)) * W};
   }
 
   // The frame row block at p with the row N pixels earlier and later (N <= 2). Left /
@@ -145,7 +142,9 @@ void frame_setup(frame<Path, Fam>& f, ppl_context* ctx, uint8_t* src) {
   f.P = par.line_pairs;
   f.quality = ctx->quality;
   // The luma ring spans the context's rings 1 and 2, which follow each other.
-  static_assert(PPL_RING0_BYTES == 8192 && PPL_RING_BYTES == 4096, "ring sizes");
+  static_assert(PPL_RING0_BYTES >= 6 * 1280 && 2 * PPL_RING_BYTES >= 6 * 1280 &&
+                    PPL_RING_BYTES >= 3 * 1280,
+                "every ring holds its rows at the largest width");
   f.ring[ring_green] = ctx->line_ring0;
   f.ring[ring_luma] = ctx->line_ring1;
   f.ring[ring_luma_final] = ctx->line_ring3;

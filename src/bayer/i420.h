@@ -130,14 +130,12 @@ struct i420_family {
   }
 
   // ---- the colour stage's ring stores -------------------------------------------------------
-  // The block row at source offset o, into the luma and chroma rings; Even: an even row,
-  // whose chroma the rings keep.
+  // A block row into the luma ring at luma and, for an even row (Even), the chroma ring
+  // at chroma.
   template <bool Even, class F, class V>
-  static PPL_STAGE void colour(F& f, uint32_t o, const rgb_eo<V>& c) {
-    store(f.ring[ring_luma] + (o & (ring_bytes(ring_luma) - 1)), luma_bytes(f, c));
-    if constexpr (Even)
-      store(f.ring[ring_chroma] + (o & (ring_bytes(ring_chroma) - 1)),
-            chroma_bytes(f, c.r[0], c.g[0], c.b[0]));
+  static PPL_STAGE void colour(F& f, uint8_t* luma, uint8_t* chroma, const rgb_eo<V>& c) {
+    store(luma, luma_bytes(f, c));
+    if constexpr (Even) store(chroma, chroma_bytes(f, c.r[0], c.g[0], c.b[0]));
   }
 
   // ---- block output ----------------------------------------------------------------------------

@@ -153,7 +153,8 @@ struct colour_stage {
   int y;
   const uint8_t *su, *sc, *sd;
   ring_row<F::B, ring_green> gu, gc, gd;
-  uint32_t off;  // source offset of the row
+  ring_row<F::B, ring_luma> luma;
+  ring_row<F::B, ring_chroma> chroma;
 
   PPL_STAGE colour_stage(F& fr, int row)
       : f(fr), y(row), su(fr.src_at(fr.vrow(row, -1), 0)), sc(fr.src_at(row, 0)),
@@ -161,7 +162,8 @@ struct colour_stage {
         gu(fr.template ring_row_at<ring_green>(fr.vrow(row, -1))),
         gc(fr.template ring_row_at<ring_green>(row)),
         gd(fr.template ring_row_at<ring_green>(fr.vrow(row, 1))),
-        off(static_cast<uint32_t>(row * fr.W)) {}
+        luma(fr.template ring_row_at<ring_luma>(row)),
+        chroma(fr.template ring_row_at<ring_chroma>(row)) {}
 
   PPL_STAGE colour_in<V> in(int k) const {
     const int o = F::B * k;
@@ -199,7 +201,7 @@ struct colour_stage {
       o.b[0] = clamp_u8(add16(c.ge, srai16<1>(c.dv)));
       o.b[1] = clamp_u8(add16(c.go, srai16<2>(add16(c.dv, lane_after(c.dv, r.dv)))));
     }
-    Fam::template colour<!Odd>(f, off + static_cast<uint32_t>(F::B * k), o);
+    Fam::template colour<!Odd>(f, luma.at(k), chroma.at(k), o);
   }
 };
 

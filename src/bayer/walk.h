@@ -92,12 +92,13 @@ inline void filter_span(F& f, int b, int e, int y) {
 template <class Fam, block_kind C, class F>
 inline void bilinear_span(F& f, int b, int e, int y) {
   span<C, 0>(f, b, e, [&](auto l, auto r, int k0, int k1) {
+    const auto l0 = f.template ring_row_at<ring_luma>(y), l1 = f.template ring_row_at<ring_luma>(y + 1);
+    const auto ch = f.template ring_row_at<ring_chroma>(y);
     for (int k = k0; k < k1; ++k) {
       rgb_eo<typename F::V> c[2];
       bilinear_block<decltype(l)::value, decltype(r)::value>(f, y, k, c);
-      const uint32_t o = static_cast<uint32_t>(y * f.W + F::B * k);
-      Fam::template colour<true>(f, o, c[0]);
-      Fam::template colour<false>(f, o + static_cast<uint32_t>(f.W), c[1]);
+      Fam::template colour<true>(f, l0.at(k), ch.at(k), c[0]);
+      Fam::template colour<false>(f, l1.at(k), nullptr, c[1]);
     }
   });
 }
