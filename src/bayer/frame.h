@@ -17,6 +17,7 @@ using namespace simd;
 
 // The stages are small and run once per block and row: always inlined into their run.
 #define PPL_STAGE inline __attribute__((always_inline))
+#define PPL_LAMBDA __attribute__((always_inline))
 // A stage's run over a row of blocks is a function of its own, whatever the optimiser
 // would choose: its loop then has the registers to itself.
 #define PPL_RUN __attribute__((noinline))

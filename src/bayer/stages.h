@@ -82,6 +82,18 @@ PPL_STAGE void roll(const St& st, int k0, int k1) {
   }
 }
 
+// A stage that reads its neighbours from the frame row block by block: fn(left, right,
+// k) on each block of [k0, k1), left / right true for the first / last block where the
+// run starts / ends at the edge of its line.
+template <bool L, bool R, class Fn>
+PPL_STAGE void run_blocks(int k0, int k1, Fn&& fn) {
+  using no = std::false_type;
+  if constexpr (L) fn(std::true_type{}, no{}, k0++);
+  if constexpr (R) --k1;
+  for (int k = k0; k < k1; ++k) fn(no{}, no{}, k);
+  if constexpr (R) fn(no{}, std::true_type{}, k1);
+}
+
 // ---- direction-adaptive green ------------------------------------------------------------
 // Green of row y, blocks [k0, k1) into the green ring: the sample at green sites, the
 // estimate at the blue (even row, Odd false) or red (odd row) sites.
@@ -95,10 +107,11 @@ PPL_RUN void green_run(F& f, int y, int k0, int k1) {
   const uint8_t* const pd2 = f.src_at(f.vrow(y, 2), 0);
   const V grad30 = f.grad30;
   const auto out_row = f.template ring_row_at<ring_green>(y);
-  for (int k = k0; k < k1; ++k) {
+  run_blocks<L, R>(k0, k1, [&](auto left, auto right, int k) PPL_LAMBDA {
     const int o = F::B * k;
     // The row and the row one pixel pair before and after.
-    const row_shift<V> s = F::template around<2, L, R>(row + o);
+    const row_shift<V> s =
+        F::template around<2, decltype(left)::value, decltype(right)::value>(row + o);
     const V u1 = load<V>(pu1 + o), d1 = load<V>(pd1 + o);
     const V u2 = load<V>(pu2 + o), d2 = load<V>(pd2 + o);
     V x, gl, gr, cl, cr, gu, gd, cu, cd;
@@ -125,7 +138,7 @@ PPL_RUN void green_run(F& f, int y, int k0, int k1) {
     const V g = add16(srai16<1>(x), e);
     // Saturating packs clamp the estimate into its byte beside the green samples.
     store(out_row.at(k), Odd ? interleave_packus16(gl, g) : interleave_packus16(g, gr));
-  }
+  });
 }
 
 // ---- red and blue from colour differences ---------------------------------------------------

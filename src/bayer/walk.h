@@ -28,17 +28,16 @@ namespace orvelin::bayer {
 
 template <int Q> constexpr int right_kernels = Q == 0 ? 3 : Q == 1 ? 2 : 1;
 
-// Runs fn(left, right, k0, k1) on the runs of blocks [k0, k1) that stage distance A
-// covers in a step over the blocks [b, e) of class C: block 0 (the left edge) and then
-// the blocks up to A for the first block, b + A .. e - 1 + A for a run of interior
-// blocks, and for the last blocks only what still lies inside the line. left / right:
-// the run is the first / last block of its line.
+// Runs fn(left, right, k0, k1) on the run of blocks [k0, k1) that stage distance A
+// covers in a step over the blocks [b, e) of class C: blocks 0 to A for the first
+// block, b + A .. e - 1 + A for the interior blocks, and for the last blocks only what
+// still lies inside the line. left / right: the run starts at the first / ends at the
+// last block of its line.
 template <block_kind C, int A, class F, class Fn>
 inline void span(F& f, int b, int e, Fn&& fn) {
   using no = std::false_type;
   if constexpr (C == block_kind::left) {
-    fn(std::true_type{}, no{}, 0, 1);
-    if constexpr (A > 0) fn(no{}, no{}, 1, A + 1);
+    fn(std::true_type{}, no{}, 0, A + 1);
   } else if constexpr (C == block_kind::inner) {
     fn(no{}, no{}, b + A, e + A);
   } else {
@@ -60,7 +59,7 @@ inline void correct_span(F& f, int p, int b, int e, int y) {
   } else {
     span<C, A>(f, b, e, [&](auto, auto, int k0, int k1) {
       if constexpr (Sampled && C == block_kind::left)
-        if (k1 == A + 1 && f.stats && (p & 1)) save_raw(f, f.src_at(y, A));
+        if (f.stats && (p & 1)) save_raw(f, f.src_at(y, A));
       correct_blocks(f, y, k0, k1);
     });
   }
@@ -94,12 +93,12 @@ inline void bilinear_span(F& f, int b, int e, int y) {
   span<C, 0>(f, b, e, [&](auto l, auto r, int k0, int k1) {
     const auto l0 = f.template ring_row_at<ring_luma>(y), l1 = f.template ring_row_at<ring_luma>(y + 1);
     const auto ch = f.template ring_row_at<ring_chroma>(y);
-    for (int k = k0; k < k1; ++k) {
+    run_blocks<decltype(l)::value, decltype(r)::value>(k0, k1, [&](auto left, auto right, int k) PPL_LAMBDA {
       rgb_eo<typename F::V> c[2];
-      bilinear_block<decltype(l)::value, decltype(r)::value>(f, y, k, c);
+      bilinear_block<decltype(left)::value, decltype(right)::value>(f, y, k, c);
       Fam::template colour<true>(f, l0.at(k), ch.at(k), c[0]);
       Fam::template colour<false>(f, l1.at(k), nullptr, c[1]);
-    }
+    });
   });
 }
 
