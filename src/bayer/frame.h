@@ -17,7 +17,7 @@ using namespace simd;
 
 // The stages are small and run once per block and row: always inlined into their run.
 #define PPL_STAGE inline __attribute__((always_inline))
-#define PPL_LAMBDA __attribute__((always_inline))
+#define PPL_LAMBDA __attribute__((always_inline))  // the same for the lambdas of a run
 // A stage's run over a row of blocks is a function of its own, whatever the optimiser
 // would choose: its loop then has the registers to itself.
 #define PPL_RUN __attribute__((noinline))
@@ -86,7 +86,7 @@ struct frame {
   uint32_t quality;
   uint8_t* ring[4];
 
-  // Raw-sample correction by row parity and column parity (see correct_block).
+  // Raw-sample correction by row parity and column parity (see correct_bytes).
   alignas(16) uint8_t correction[2][2][256];
   // The YUV conversion of the YUV families (I420, YUYV, UYVY): rows Y, U and V of
   // yuv_coef and the terms added before their shifts. Other families keep their own

@@ -237,7 +237,8 @@ struct i420_family {
       case 2:
         if (s.put_y || s.put_c)
           for (int b = b0; b < e; ++b)
-            emit_quarter<HM>(s, b, low_quarter<0>(load<V>(l0.at(b))), chroma_out(load<V>(ch.at(b))));
+            emit_quarter<HM>(s, b, low_quarter<0>(load<V>(l0.at(b))),
+                             chroma_out(load<V>(ch.at(b))));
         break;
       default:
         for (int b = b0; b < e; ++b) {

@@ -2,9 +2,11 @@
 // once over the path's vector type. Arithmetic is on 16-bit lanes: products keep their
 // low 16 bits, sums wrap, shifts are arithmetic, values saturate only where stated.
 //
-// Rows outside the frame come from frame::vrow, columns outside it from the mirrored
-// neighbour blocks of frame::src3 / ring3 (template flags L and R: the block is the
-// first / last of its line). Interior blocks pass false for both.
+// Rows outside the frame come from frame::vrow, columns outside it from the reflected
+// neighbour block (frame::around, and the reflected columns of roll; template flags L
+// and R: the run starts at the first / ends at the last block of its line). Interior
+// runs pass false for both. Each stage runs over a row of blocks (its _run function),
+// handing each block's values to the blocks beside it rather than reading them again.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -21,16 +23,12 @@ template <class V> inline V clamp_u8(V x) {
 // A sample s of row parity r and column parity c becomes table[r][c][s]: the correction
 // depends on nothing else, so frame_setup builds the four tables from the gain and
 // offset lanes and the gamma table, and each sample costs one lookup.
-template <class V>
-struct row_pair {
-  V r0, r1;
-};
-
 // n bytes of a row (n a multiple of 8, from an even column) corrected in place by the
 // tables of its even and odd columns: one load of eight samples, then a lookup and a byte
 // store for each, its index taken from the low and high byte of a 16-bit part. The stage
 // is bound by its lookups; merging the bytes into wider stores only adds shifts. The
-// stages read the row no sooner than a run later, when the bytes have reached the cache.
+// stages read the corrected blocks only once the whole run is corrected, so that no
+// load waits for the byte stores before it.
 PPL_STAGE void correct_bytes(uint8_t* p, int n, const uint8_t* even, const uint8_t* odd) {
   for (int h = 0; h < n; h += 8) {
     uint64_t x;
@@ -53,16 +51,7 @@ PPL_STAGE void correct_blocks(F& f, int y, int k0, int k1) {
   correct_bytes(p + f.W, n, f.correction[1][0], f.correction[1][1]);
 }
 
-// Rows y (even) and y + 1 of block k, corrected in place; returns the corrected rows.
-template <class F>
-PPL_STAGE row_pair<typename F::V> correct_block(F& f, int y, int k) {
-  using V = typename F::V;
-  correct_blocks(f, y, k, k + 1);
-  const uint8_t* const p = f.src_at(y, k);
-  return {load<V>(p), load<V>(p + f.W)};
-}
-
-// ---- runs of blocks --------------------------------------------------------------------------
+// ---- runs over a row of blocks ---------------------------------------------------------------
 // A stage that reads the neighbouring blocks of a row only through values it forms once
 // per block (its columns) runs over the blocks [k0, k1) of a row with each block's columns
 // formed once and handed to the blocks on either side. St::in(k) loads the block's rows,
@@ -337,6 +326,11 @@ PPL_STAGE void bilinear_block(F& f, int y0, int k, rgb_eo<typename F::V> out[2])
 }
 
 // ---- quality 3: one colour per 2 x 2 cell ----------------------------------------------------------
+// The corrected rows of one block of a line pair.
+template <class V>
+struct row_pair {
+  V r0, r1;
+};
 // The cells of one block (lane j = cell j): R, B, both greens and their rounded mean.
 template <class V>
 struct quad {

@@ -91,9 +91,11 @@ inline void filter_span(F& f, int b, int e, int y) {
 template <class Fam, block_kind C, class F>
 inline void bilinear_span(F& f, int b, int e, int y) {
   span<C, 0>(f, b, e, [&](auto l, auto r, int k0, int k1) {
-    const auto l0 = f.template ring_row_at<ring_luma>(y), l1 = f.template ring_row_at<ring_luma>(y + 1);
+    const auto l0 = f.template ring_row_at<ring_luma>(y);
+    const auto l1 = f.template ring_row_at<ring_luma>(y + 1);
     const auto ch = f.template ring_row_at<ring_chroma>(y);
-    run_blocks<decltype(l)::value, decltype(r)::value>(k0, k1, [&](auto left, auto right, int k) PPL_LAMBDA {
+    constexpr bool L = decltype(l)::value, R = decltype(r)::value;
+    run_blocks<L, R>(k0, k1, [&](auto left, auto right, int k) PPL_LAMBDA {
       rgb_eo<typename F::V> c[2];
       bilinear_block<decltype(left)::value, decltype(right)::value>(f, y, k, c);
       Fam::template colour<true>(f, l0.at(k), ch.at(k), c[0]);
@@ -228,8 +230,9 @@ void cell_walk(frame<Path, Fam>& f) {
     const int y = 2 * p;
     sample_and_correct<true, 0>(f, p, 0, f.n, y);
     Fam::cell_row(f, p, [&f, y](int b) {
+      using V = typename Path::V;
       const uint8_t* s = f.src_at(y, b);
-      return row_pair<typename Path::V>{load<typename Path::V>(s), load<typename Path::V>(s + f.W)};
+      return row_pair<V>{load<V>(s), load<V>(s + f.W)};
     });
   }
 }
