@@ -4,9 +4,10 @@
 //
 // One step at block b runs every stage at its own distance ahead of b: the raw-sample
 // correction furthest ahead, then green, then colour, then (quality 0) the luma filter
-// and the output of block b itself. The interior step covers all interior blocks b .. e - 1
-// and runs each stage over the whole run in turn, so that each stage's loop keeps its
-// constants in registers and reads rows the stage before finished a while ago. The
+// and the output of block b itself. The one interior step of a line pair covers all its
+// interior blocks b .. e - 1 and runs each stage over the whole run in turn, so that each
+// stage's loop keeps its constants in registers and reads rows the stage before finished
+// a while ago (the rings hold whole rows, see ring_rows). The
 // border kernels are the same step with edge flags: the kernel of block 0 runs each
 // stage on every block from 0 up to its distance (filling the pipeline, reflecting
 // left of column 0), and the kernels of the last blocks leave out the stages that would
