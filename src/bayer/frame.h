@@ -15,8 +15,12 @@ namespace orvelin::bayer {
 
 using namespace simd;
 
-// The stages are small and run once per block and row: always inlined into the step.
+// The stages are small and run once per block and row: always inlined into their run.
 #define PPL_STAGE inline __attribute__((always_inline))
+#define PPL_LAMBDA __attribute__((always_inline))  // the same for the lambdas of a run
+// A stage's run over a row of blocks is a function of its own, whatever the optimiser
+// would choose: its loop then has the registers to itself.
+#define PPL_RUN __attribute__((noinline))
 
 // Line-pair classes of the block walk and block classes within a line pair.
 enum class pair_kind { top, mid, pen, bot };
@@ -25,9 +29,10 @@ enum class block_kind { left, inner, r3, r2, r1 };
 // The line rings: green plane, luma, edge-enhanced luma, chroma of the even rows.
 enum ring_id { ring_green = 0, ring_luma = 1, ring_luma_final = 2, ring_chroma = 3 };
 
+// One block of a frame row and the same row N pixels earlier and later.
 template <class V>
-struct row3 {
-  V l, c, r;  // previous block, this block, next block of one row
+struct row_shift {
+  V before, c, after;
 };
 
 // Demosaiced colour of one block row, split into the lanes of its even and odd pixels
@@ -51,8 +56,26 @@ template <class V> inline V odd_px(V x) { return srli16<8>(x); }
 template <class V> inline V lane_before(V p, V c) { return bytes_before<2>(p, c); }
 template <class V> inline V lane_after(V c, V nx) { return bytes_after<2>(c, nx); }
 
+// Each ring holds whole rows of the frame, row y in slot y mod ring_rows: the green ring
+// the rows the colour stage reads and the two the green stage writes ahead of them (five
+// at quality 1), the luma ring the four rows the filter reads, the others the rows of a
+// line pair. A stage so runs over a whole line before the next one reads it, and reads a
+// row as one piece. At 1280 bytes a row, the green and luma rings take 8192 bytes each,
+// the others 4096.
+constexpr int ring_rows(int id) { return id == ring_green || id == ring_luma ? 6 : 3; }
+
+// One row of ring Id as a stage walks it: block k at row + B k. Stages keep these in
+// registers; the frame's own fields are read again after every store through a byte
+// pointer.
+template <int B, int Id>
+struct ring_row {
+  uint8_t* row;
+  uint8_t* at(int k) const { return row + B * k; }
+};
+
 template <class Path, class Fam>
 struct frame {
+  using path = Path;
   using V = typename Path::V;
   static constexpr int B = Path::block;
 
@@ -63,7 +86,7 @@ struct frame {
   uint32_t quality;
   uint8_t* ring[4];
 
-  // Raw-sample correction by row parity and column parity (see correct_block).
+  // Raw-sample correction by row parity and column parity (see correct_bytes).
   alignas(16) uint8_t correction[2][2][256];
   // The YUV conversion of the YUV families (I420, YUYV, UYVY): rows Y, U and V of
   // yuv_coef and the terms added before their shifts. Other families keep their own
@@ -73,8 +96,9 @@ struct frame {
   V edge_threshold, edge_factor64;
   V grad30;
 
-  // Statistics.
+  // Statistics: the grid column of each block, 0xff outside the grid.
   bool stats;
+  uint8_t grid_col[1280 / 8];
   uint64_t whole[3];  // quality 3: raw sums, scaled when the frame ends
 
   typename Fam::template state<Path> out;
@@ -88,29 +112,19 @@ struct frame {
     return r;
   }
   uint8_t* src_at(int y, int k) const { return src + y * W + B * k; }
-  int ring_mask(int id) const { return id == ring_green ? 8191 : 4095; }
-  int ring_index(int id, int y, int k) const { return (y * W + B * k) & ring_mask(id); }
-  uint8_t* ring_at(int id, int y, int k) const { return ring[id] + ring_index(id, y, k); }
-
-  // Row y at block k with its neighbours, from the frame or a ring. Left / Right: block k
-  // is the first / last of its line, whose missing neighbour is the reflection.
-  template <bool NeedL, bool NeedR, bool Left, bool Right>
-  row3<V> src3(int y, int k) const {
-    const uint8_t* p = src_at(y, k);
-    row3<V> r;
-    r.c = load<V>(p);
-    if constexpr (NeedL) r.l = Left ? mirror_before(r.c) : load<V>(p - B);
-    if constexpr (NeedR) r.r = Right ? mirror_after(r.c) : load<V>(p + B);
-    return r;
+  template <int Id> ring_row<B, Id> ring_row_at(int y) const {
+    return {ring[Id] + (y % ring_rows(Id)) * W};
   }
-  template <bool NeedL, bool NeedR, bool Left, bool Right>
-  row3<V> ring3(int id, int y, int k) const {
-    const int m = ring_mask(id);
-    const int i = ring_index(id, y, k);
-    row3<V> r;
-    r.c = load<V>(ring[id] + i);
-    if constexpr (NeedL) r.l = Left ? mirror_before(r.c) : load<V>(ring[id] + ((i - B) & m));
-    if constexpr (NeedR) r.r = Right ? mirror_after(r.c) : load<V>(ring[id] + ((i + B) & m));
+
+  // The frame row block at p with the row N pixels earlier and later (N <= 2). Left /
+  // Right: the block is the first / last of its line, whose missing columns are the
+  // reflection; elsewhere the shifted rows are loaded as they stand.
+  template <int N, bool Left, bool Right>
+  static row_shift<V> around(const uint8_t* p) {
+    row_shift<V> r;
+    r.c = load<V>(p);
+    r.before = Left ? bytes_before<N>(mirror_before(r.c), r.c) : load<V>(p - N);
+    r.after = Right ? bytes_after<N>(r.c, mirror_after(r.c)) : load<V>(p + N);
     return r;
   }
 };
@@ -128,10 +142,14 @@ void frame_setup(frame<Path, Fam>& f, ppl_context* ctx, uint8_t* src) {
   f.n = par.blocks_per_line;
   f.P = par.line_pairs;
   f.quality = ctx->quality;
-  f.ring[0] = ctx->line_ring0;
-  f.ring[1] = ctx->line_ring1;
-  f.ring[2] = ctx->line_ring2;
-  f.ring[3] = ctx->line_ring3;
+  // The luma ring spans the context's rings 1 and 2, which follow each other.
+  static_assert(PPL_RING0_BYTES >= 6 * 1280 && 2 * PPL_RING_BYTES >= 6 * 1280 &&
+                    PPL_RING_BYTES >= 3 * 1280,
+                "every ring holds its rows at the largest width");
+  f.ring[ring_green] = ctx->line_ring0;
+  f.ring[ring_luma] = ctx->line_ring1;
+  f.ring[ring_luma_final] = ctx->line_ring3;
+  f.ring[ring_chroma] = ctx->line_ring4;
   // gamma[sat8(((s x gain) mod 2^16 >> 5) + delta)], the offset added without a wrap,
   // for the first two lanes of the even-row and odd-row vectors.
   for (int r = 0; r < 2; ++r)
@@ -156,6 +174,12 @@ void frame_setup(frame<Path, Fam>& f, ppl_context* ctx, uint8_t* src) {
   // (t x f) >> 6 == high word of (16 t) x (64 f): exact for |t| < 2048 and f <= 64.
   f.edge_factor64 = slli16<6>(load<V>(par.edge_factor_vec));
   f.stats = ctx->mean_collection != 0;
+  for (int b = 0; b < f.n; ++b) {
+    const unsigned c = static_cast<unsigned>(b - par.win_first_block);
+    f.grid_col[b] = c < static_cast<unsigned>(par.win_width_blocks)
+                        ? static_cast<uint8_t>(c / static_cast<unsigned>(par.cell_blocks))
+                        : 0xff;
+  }
   f.whole[0] = f.whole[1] = f.whole[2] = 0;
 }
 

@@ -130,10 +130,12 @@ struct i420_family {
   }
 
   // ---- the colour stage's ring stores -------------------------------------------------------
-  template <class F, class V>
-  static PPL_STAGE void colour(F& f, int y, int k, const rgb_eo<V>& c) {
-    store(f.ring_at(ring_luma, y, k), luma_bytes(f, c));
-    if (!(y & 1)) store(f.ring_at(ring_chroma, y, k), chroma_bytes(f, c.r[0], c.g[0], c.b[0]));
+  // A block row into the luma ring at luma and, for an even row (Even), the chroma ring
+  // at chroma.
+  template <bool Even, class F, class V>
+  static PPL_STAGE void colour(F& f, uint8_t* luma, uint8_t* chroma, const rgb_eo<V>& c) {
+    store(luma, luma_bytes(f, c));
+    if constexpr (Even) store(chroma, chroma_bytes(f, c.r[0], c.g[0], c.b[0]));
   }
 
   // ---- block output ----------------------------------------------------------------------------
@@ -208,79 +210,79 @@ struct i420_family {
   template <class V> static V first_prev(V v) { return shl_bytes<V::bytes - 1>(v); }
   template <class V> static V first_prev_chroma(V v) { return shl_bytes<V::bytes - 2>(v); }
 
-  // Output of block b of line pair p at qualities 0 to 2, from the rings.
+  // Output of the blocks [b, e) of line pair p at qualities 0 to 2, from the rings.
   template <int Q, class F>
-  static void output(F& f, int p, int b) {
-    if (f.out.hm) output_t<Q, true>(f, p, b);
-    else output_t<Q, false>(f, p, b);
+  static void output(F& f, int p, int b, int e) {
+    if (f.out.hm) output_t<Q, true>(f, p, b, e);
+    else output_t<Q, false>(f, p, b, e);
   }
   template <int Q, bool HM, class F>
-  static void output_t(F& f, int p, int b) {
+  static void output_t(F& f, int p, int b0, int e) {
     using V = typename F::V;
-    const auto& s = f.out;
-    const int yr = Q == 0 ? ring_luma_final : ring_luma;
+    // A copy of the state: the plane rows then stay in registers across the stores.
+    const state<typename F::path> s = f.out;
+    constexpr int yr = Q == 0 ? ring_luma_final : ring_luma;
     const int y = 2 * p;
+    const auto l0 = f.template ring_row_at<yr>(y), l1 = f.template ring_row_at<yr>(y + 1);
+    const auto ch = f.template ring_row_at<ring_chroma>(y);
     switch (s.mode) {
       case 0:
-        emit_full<HM>(s, b, load<V>(f.ring_at(yr, y, b)), load<V>(f.ring_at(yr, y + 1, b)),
-                      chroma_out(load<V>(f.ring_at(ring_chroma, y, b))));
+        for (int b = b0; b < e; ++b)
+          emit_full<HM>(s, b, load<V>(l0.at(b)), load<V>(l1.at(b)), chroma_out(load<V>(ch.at(b))));
         break;
       case 1:
-        emit_half<HM>(s, b, low_even(load<V>(f.ring_at(yr, y, b))),
-                      chroma_out(load<V>(f.ring_at(ring_chroma, y, b))));
+        for (int b = b0; b < e; ++b)
+          emit_half<HM>(s, b, low_even(load<V>(l0.at(b))), chroma_out(load<V>(ch.at(b))));
         break;
       case 2:
         if (s.put_y || s.put_c)
-          emit_quarter<HM>(s, b, low_quarter<0>(load<V>(f.ring_at(yr, y, b))),
-                           chroma_out(load<V>(f.ring_at(ring_chroma, y, b))));
+          for (int b = b0; b < e; ++b)
+            emit_quarter<HM>(s, b, low_quarter<0>(load<V>(l0.at(b))),
+                             chroma_out(load<V>(ch.at(b))));
         break;
-      default: {
-        const V y0 = load<V>(f.ring_at(yr, y, b)), y1 = load<V>(f.ring_at(yr, y + 1, b));
-        const V c = load<V>(f.ring_at(ring_chroma, y, b));
-        if (b == 0) {
-          emit_double<HM>(s, b, y0, y1, chroma_out(c), first_prev(y0), first_prev(y1),
-                          chroma_out(first_prev_chroma(c)));
-        } else {
-          emit_double<HM>(s, b, y0, y1, chroma_out(c), load<V>(f.ring_at(yr, y, b - 1)),
-                          load<V>(f.ring_at(yr, y + 1, b - 1)),
-                          chroma_out(load<V>(f.ring_at(ring_chroma, y, b - 1))));
+      default:
+        for (int b = b0; b < e; ++b) {
+          const V y0 = load<V>(l0.at(b)), y1 = load<V>(l1.at(b));
+          const V c = load<V>(ch.at(b));
+          if (b == 0) {
+            emit_double<HM>(s, b, y0, y1, chroma_out(c), first_prev(y0), first_prev(y1),
+                            chroma_out(first_prev_chroma(c)));
+          } else {
+            emit_double<HM>(s, b, y0, y1, chroma_out(c), load<V>(l0.at(b - 1)),
+                            load<V>(l1.at(b - 1)), chroma_out(load<V>(ch.at(b - 1))));
+          }
         }
         break;
-      }
     }
   }
 
   // ---- quality 3 -----------------------------------------------------------------------------
-  // The blocks of line pair p: correct(b) corrects block b in place and returns its rows.
-  // Every pixel takes its 2 x 2 cell's R and B; the B and R pixels the mean of the
-  // cell's greens, the green pixels their own.
-  template <class F, class Correct>
-  static void cell_row(F& f, int p, Correct&& correct) {
+  // The blocks of line pair p, whose corrected rows rows(b) returns. Every pixel takes
+  // its 2 x 2 cell's R and B; the B and R pixels the mean of the cell's greens, the green
+  // pixels their own.
+  template <class F, class Rows>
+  static void cell_row(F& f, int p, Rows&& rows) {
     const auto& s = f.out;
     switch (s.mode) {
-      case 0: s.hm ? cells<0, true>(f, correct) : cells<0, false>(f, correct); break;
-      case 1: s.hm ? cells<1, true>(f, correct) : cells<1, false>(f, correct); break;
+      case 0: s.hm ? cells<0, true>(f, rows) : cells<0, false>(f, rows); break;
+      case 1: s.hm ? cells<1, true>(f, rows) : cells<1, false>(f, rows); break;
       case 2:
-        if (!s.put_y && !s.put_c) {
-          for (int b = 0; b < f.n; ++b) correct(b);
-        } else {
-          s.hm ? cells<2, true>(f, correct) : cells<2, false>(f, correct);
-        }
+        if (s.put_y || s.put_c) s.hm ? cells<2, true>(f, rows) : cells<2, false>(f, rows);
         break;
-      default: s.hm ? cells<-1, true>(f, correct) : cells<-1, false>(f, correct); break;
+      default: s.hm ? cells<-1, true>(f, rows) : cells<-1, false>(f, rows); break;
     }
     (void)p;
   }
-  template <int Mode, bool HM, class F, class Correct>
-  static void cells(F& f, Correct& correct) {
+  template <int Mode, bool HM, class F, class Rows>
+  static void cells(F& f, Rows& rows) {
     using V = typename F::V;
     const auto& s = f.out;
     const V cy0 = f.cy[0], cy1 = f.cy[1], cy2 = f.cy[2], yoff = f.y_offset;
     const bool chroma = Mode <= 0 || s.put_c;
     V py0 = zero<V>(), py1 = zero<V>(), pc = zero<V>();
     for (int b = 0; b < f.n; ++b) {
-      const row_pair<V> rows = correct(b);
-      const quad<V> q = quad_block(rows.r0, rows.r1);
+      const row_pair<V> r = rows(b);
+      const quad<V> q = quad_block(r.r0, r.r1);
       const V base = add16(add16(mullo16(cy0, q.r), mullo16(cy2, q.b)), yoff);
       auto luma = [&](V g) { return srai16<6>(add16(base, mullo16(cy1, g))); };
       const V ya = luma(q.ga);

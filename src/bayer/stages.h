@@ -2,9 +2,11 @@
 // once over the path's vector type. Arithmetic is on 16-bit lanes: products keep their
 // low 16 bits, sums wrap, shifts are arithmetic, values saturate only where stated.
 //
-// Rows outside the frame come from frame::vrow, columns outside it from the mirrored
-// neighbour blocks of frame::src3 / ring3 (template flags L and R: the block is the
-// first / last of its line). Interior blocks pass false for both.
+// Rows outside the frame come from frame::vrow, columns outside it from the reflected
+// neighbour block (frame::around, and the reflected columns of roll; template flags L
+// and R: the run starts at the first / ends at the last block of its line). Interior
+// runs pass false for both. Each stage runs over a row of blocks (its _run function),
+// handing each block's values to the blocks beside it rather than reading them again.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -21,122 +23,194 @@ template <class V> inline V clamp_u8(V x) {
 // A sample s of row parity r and column parity c becomes table[r][c][s]: the correction
 // depends on nothing else, so frame_setup builds the four tables from the gain and
 // offset lanes and the gamma table, and each sample costs one lookup.
-template <class V>
-struct row_pair {
-  V r0, r1;
-};
-
-// Rows y (even) and y + 1 of block k, corrected in place; returns the corrected rows.
-template <class F>
-PPL_STAGE row_pair<typename F::V> correct_block(F& f, int y, int k) {
-  using V = typename F::V;
-  uint8_t* const p0 = f.src_at(y, k);
-  uint8_t* const p1 = p0 + f.W;
-  for (int r = 0; r < 2; ++r) {
-    uint8_t* const p = r ? p1 : p0;
-    const uint8_t* const even = f.correction[r][0];
-    const uint8_t* const odd = f.correction[r][1];
-    for (int h = 0; h < F::B; h += 8) {
-      uint64_t x;
-      std::memcpy(&x, p + h, 8);
-      for (int i = 0; i < 8; i += 2) {
-        const unsigned w = static_cast<unsigned>(x >> (8 * i)) & 0xffff;
-        p[h + i] = even[w & 0xff];
-        p[h + i + 1] = odd[w >> 8];
-      }
+// n bytes of a row (n a multiple of 8, from an even column) corrected in place by the
+// tables of its even and odd columns: one load of eight samples, then a lookup and a byte
+// store for each, its index taken from the low and high byte of a 16-bit part. The stage
+// is bound by its lookups; merging the bytes into wider stores only adds shifts. The
+// stages read the corrected blocks only once the whole run is corrected, so that no
+// load waits for the byte stores before it.
+PPL_STAGE void correct_bytes(uint8_t* p, int n, const uint8_t* even, const uint8_t* odd) {
+  for (int h = 0; h < n; h += 8) {
+    uint64_t x;
+    std::memcpy(&x, p + h, 8);
+#pragma GCC unroll 4
+    for (int i = 0; i < 8; i += 2) {
+      const unsigned w = static_cast<unsigned>(x >> (8 * i)) & 0xffff;
+      p[h + i] = even[w & 0xff];
+      p[h + i + 1] = odd[w >> 8];
     }
   }
-  return {load<V>(p0), load<V>(p1)};
+}
+
+// Rows y (even) and y + 1 of the blocks [k0, k1), corrected in place.
+template <class F>
+PPL_STAGE void correct_blocks(F& f, int y, int k0, int k1) {
+  uint8_t* const p = f.src_at(y, k0);
+  const int n = F::B * (k1 - k0);
+  correct_bytes(p, n, f.correction[0][0], f.correction[0][1]);
+  correct_bytes(p + f.W, n, f.correction[1][0], f.correction[1][1]);
+}
+
+// ---- runs over a row of blocks ---------------------------------------------------------------
+// A stage that reads the neighbouring blocks of a row only through values it forms once
+// per block (its columns) runs over the blocks [k0, k1) of a row with each block's columns
+// formed once and handed to the blocks on either side. St::in(k) loads the block's rows,
+// St::cols forms its columns from them, St::block(k, before, here, after) finishes block k.
+// L / R: the run is the first / last block of its line, whose missing neighbour is the
+// reflected block.
+template <bool L, bool R, class St>
+PPL_STAGE void roll(const St& st, int k0, int k1) {
+  auto in = st.in(k0);
+  auto prev = st.cols(L ? in.map([](auto v) { return mirror_before(v); }) : st.in(k0 - 1));
+  auto cur = st.cols(in);
+  for (int k = k0; k < k1; ++k) {
+    in = R && k + 1 == k1 ? in.map([](auto v) { return mirror_after(v); }) : st.in(k + 1);
+    const auto next = st.cols(in);
+    st.block(k, prev, cur, next);
+    prev = cur, cur = next;
+  }
+}
+
+// A stage that reads its neighbours from the frame row block by block: fn(left, right,
+// k) on each block of [k0, k1), left / right true for the first / last block where the
+// run starts / ends at the edge of its line.
+template <bool L, bool R, class Fn>
+PPL_STAGE void run_blocks(int k0, int k1, Fn&& fn) {
+  using no = std::false_type;
+  if constexpr (L) fn(std::true_type{}, no{}, k0++);
+  if constexpr (R) --k1;
+  for (int k = k0; k < k1; ++k) fn(no{}, no{}, k);
+  if constexpr (R) fn(no{}, std::true_type{}, k1);
 }
 
 // ---- direction-adaptive green ------------------------------------------------------------
-// Green of row y, block k into the green ring: the sample at green sites, the estimate
-// at the blue (even row) or red (odd row) sites.
-template <bool L, bool R, class F>
-PPL_STAGE void green_row(F& f, int y, int k) {
+// Green of row y, blocks [k0, k1) into the green ring: the sample at green sites, the
+// estimate at the blue (even row, Odd false) or red (odd row) sites.
+template <bool L, bool R, bool Odd, class F>
+PPL_RUN void green_run(F& f, int y, int k0, int k1) {
   using V = typename F::V;
-  const row3<V> s = f.template src3<true, true, L, R>(y, k);
-  const V u1 = load<V>(f.src_at(f.vrow(y, -1), k)), d1 = load<V>(f.src_at(f.vrow(y, 1), k));
-  const V u2 = load<V>(f.src_at(f.vrow(y, -2), k)), d2 = load<V>(f.src_at(f.vrow(y, 2), k));
-  V x, gl, gr, cl, cr, gu, gd, cu, cd;
-  const bool odd = (y & 1) != 0;
-  if (!odd) {  // blue sites at the even pixels
-    x = even_px(s.c);
-    gr = odd_px(s.c);
-    gl = lane_before(odd_px(s.l), gr);
-    cl = lane_before(even_px(s.l), x);
-    cr = lane_after(x, even_px(s.r));
-    gu = even_px(u1), gd = even_px(d1), cu = even_px(u2), cd = even_px(d2);
-  } else {  // red sites at the odd pixels
-    x = odd_px(s.c);
-    gl = even_px(s.c);
-    gr = lane_after(gl, even_px(s.r));
-    cl = lane_before(odd_px(s.l), x);
-    cr = lane_after(x, odd_px(s.r));
-    gu = odd_px(u1), gd = odd_px(d1), cu = odd_px(u2), cd = odd_px(d2);
-  }
-  const V v2 = sub16(add16(gu, gd), srai16<1>(add16(cu, cd)));
-  const V h2 = sub16(add16(gl, gr), srai16<1>(add16(cl, cr)));
-  const V gv = abs_i16(sub16(gu, gd)), gh = abs_i16(sub16(gl, gr));
-  const V mx = max_i16(gv, gh), mn = min_i16(gv, gh);
-  const V directional = and_(cmpgt_i16(mx, f.grad30), cmpgt_i16(f.grad30, mn));
-  // The smoother direction alone; the vertical pair wins ties.
-  const V e_dir = srai16<1>(select(cmpgt_i16(gv, gh), h2, v2));
-  const V e_mix = srai16<2>(add16(h2, v2));
-  const V g = clamp_u8(add16(srai16<1>(x), select(directional, e_dir, e_mix)));
-  const V out = odd ? or_(slli16<8>(g), and_(s.c, set1_i16<V>(0x00ff)))
-                    : or_(g, and_(s.c, set1_i16<V>(static_cast<int16_t>(0xff00))));
-  store(f.ring_at(ring_green, y, k), out);
+  const uint8_t* const row = f.src_at(y, 0);
+  const uint8_t* const pu1 = f.src_at(f.vrow(y, -1), 0);
+  const uint8_t* const pd1 = f.src_at(f.vrow(y, 1), 0);
+  const uint8_t* const pu2 = f.src_at(f.vrow(y, -2), 0);
+  const uint8_t* const pd2 = f.src_at(f.vrow(y, 2), 0);
+  const V grad30 = f.grad30;
+  const auto out_row = f.template ring_row_at<ring_green>(y);
+  run_blocks<L, R>(k0, k1, [&](auto left, auto right, int k) PPL_LAMBDA {
+    const int o = F::B * k;
+    // The row and the row one pixel pair before and after.
+    const row_shift<V> s =
+        F::template around<2, decltype(left)::value, decltype(right)::value>(row + o);
+    const V u1 = load<V>(pu1 + o), d1 = load<V>(pd1 + o);
+    const V u2 = load<V>(pu2 + o), d2 = load<V>(pd2 + o);
+    V x, gl, gr, cl, cr, gu, gd, cu, cd;
+    if constexpr (!Odd) {  // blue sites at the even pixels
+      x = even_px(s.c), cl = even_px(s.before), cr = even_px(s.after);
+      gl = odd_px(s.before), gr = odd_px(s.c);
+      gu = even_px(u1), gd = even_px(d1), cu = even_px(u2), cd = even_px(d2);
+    } else {  // red sites at the odd pixels
+      x = odd_px(s.c), cl = odd_px(s.before), cr = odd_px(s.after);
+      gl = even_px(s.c), gr = even_px(s.after);
+      gu = odd_px(u1), gd = odd_px(d1), cu = odd_px(u2), cd = odd_px(d2);
+    }
+    const V v2 = sub16(add16(gu, gd), srai16<1>(add16(cu, cd)));
+    const V h2 = sub16(add16(gl, gr), srai16<1>(add16(cl, cr)));
+    const V gv = abs_i16(sub16(gu, gd)), gh = abs_i16(sub16(gl, gr));
+    const V mx = max_i16(gv, gh), mn = min_i16(gv, gh);
+    const V directional = and_(cmpgt_i16(mx, grad30), cmpgt_i16(grad30, mn));
+    // e = (directional ? 2 x the smoother pair : V2 + H2) >> 2; 2 x the pair is V2 + H2
+    // plus the pair minus the other one: H2 - V2 where the horizontal gradient is the
+    // smaller one, else V2 - H2 (the vertical pair wins ties). No sum leaves 16 bits.
+    const V smaller_h = cmpgt_i16(gv, gh);
+    const V toward = sub16(xor_(sub16(v2, h2), smaller_h), smaller_h);
+    const V e = srai16<2>(add16(add16(h2, v2), and_(directional, toward)));
+    const V g = add16(srai16<1>(x), e);
+    // Saturating packs clamp the estimate into its byte beside the green samples.
+    store(out_row.at(k), Odd ? interleave_packus16(gl, g) : interleave_packus16(g, gr));
+  });
 }
 
 // ---- red and blue from colour differences ---------------------------------------------------
-// R, G, B of row y, block k from the corrected samples and the green ring (rows y - 1 ..
-// y + 1 and the nearest column of each neighbouring block).
-template <bool L, bool R, class F>
-PPL_STAGE rgb_eo<typename F::V> colour_row(F& f, int y, int k) {
-  using V = typename F::V;
-  const int yu = f.vrow(y, -1), yd = f.vrow(y, 1);
-  rgb_eo<V> o;
-  if (!(y & 1)) {
-    // Blue row: red differences above and below (with the left neighbour's last red
-    // site), blue differences of this row (with the right neighbour's first blue site).
-    const row3<V> su = f.template src3<true, false, L, R>(yu, k);
-    const row3<V> sd = f.template src3<true, false, L, R>(yd, k);
-    const row3<V> gu = f.template ring3<true, false, L, R>(ring_green, yu, k);
-    const row3<V> gd = f.template ring3<true, false, L, R>(ring_green, yd, k);
-    const row3<V> sc = f.template src3<false, true, L, R>(y, k);
-    const row3<V> gc = f.template ring3<false, true, L, R>(ring_green, y, k);
-    const V dr_c = add16(sub16(odd_px(su.c), odd_px(gu.c)), sub16(odd_px(sd.c), odd_px(gd.c)));
-    const V dr_l = add16(sub16(odd_px(su.l), odd_px(gu.l)), sub16(odd_px(sd.l), odd_px(gd.l)));
-    const V db_c = sub16(even_px(sc.c), even_px(gc.c));
-    const V db_r = sub16(even_px(sc.r), even_px(gc.r));
-    const V ge = even_px(gc.c), go = odd_px(sc.c);
-    o.g[0] = ge, o.g[1] = go;
-    o.b[0] = even_px(sc.c);
-    o.r[0] = clamp_u8(add16(ge, srai16<2>(add16(dr_c, lane_before(dr_l, dr_c)))));
-    o.r[1] = clamp_u8(add16(go, srai16<1>(dr_c)));
-    o.b[1] = clamp_u8(add16(go, srai16<1>(add16(db_c, lane_after(db_c, db_r)))));
-  } else {
-    // Red row: red differences of this row (left neighbour), blue differences above and
-    // below (right neighbour).
-    const row3<V> sc = f.template src3<true, false, L, R>(y, k);
-    const row3<V> gc = f.template ring3<true, false, L, R>(ring_green, y, k);
-    const row3<V> su = f.template src3<false, true, L, R>(yu, k);
-    const row3<V> sd = f.template src3<false, true, L, R>(yd, k);
-    const row3<V> gu = f.template ring3<false, true, L, R>(ring_green, yu, k);
-    const row3<V> gd = f.template ring3<false, true, L, R>(ring_green, yd, k);
-    const V dr_c = sub16(odd_px(sc.c), odd_px(gc.c));
-    const V dr_l = sub16(odd_px(sc.l), odd_px(gc.l));
-    const V db_c = add16(sub16(even_px(su.c), even_px(gu.c)), sub16(even_px(sd.c), even_px(gd.c)));
-    const V db_r = add16(sub16(even_px(su.r), even_px(gu.r)), sub16(even_px(sd.r), even_px(gd.r)));
-    const V ge = even_px(sc.c), go = odd_px(gc.c);
-    o.g[0] = ge, o.g[1] = go;
-    o.r[1] = odd_px(sc.c);
-    o.r[0] = clamp_u8(add16(ge, srai16<1>(add16(lane_before(dr_l, dr_c), dr_c))));
-    o.b[0] = clamp_u8(add16(ge, srai16<1>(db_c)));
-    o.b[1] = clamp_u8(add16(go, srai16<2>(add16(db_c, lane_after(db_c, db_r)))));
+// R, G, B of row y from the corrected samples and the green ring (rows y - 1 .. y + 1),
+// handed to the family with Fam::colour. The columns of a block: the differences
+// D = S - G at the non-green sites, dv the sum of the rows above and below and dh the
+// row's own; the greens of the row at its even and odd pixels (the samples at the green
+// sites); and x, the row's own colour at its blue (even row) or red (odd row) sites.
+template <class V>
+struct colour_in {
+  V su, sd, gu, gd, sc, gc;
+  template <class Fn> PPL_STAGE colour_in map(Fn fn) const {
+    return {fn(su), fn(sd), fn(gu), fn(gd), fn(sc), fn(gc)};
   }
-  return o;
+};
+template <class V>
+struct colour_cols {
+  V dv, dh, ge, go, x;
+};
+
+template <class Fam, bool Odd, class F>
+struct colour_stage {
+  using V = typename F::V;
+  F& f;
+  int y;
+  const uint8_t *su, *sc, *sd;
+  ring_row<F::B, ring_green> gu, gc, gd;
+  ring_row<F::B, ring_luma> luma;
+  ring_row<F::B, ring_chroma> chroma;
+
+  PPL_STAGE colour_stage(F& fr, int row)
+      : f(fr), y(row), su(fr.src_at(fr.vrow(row, -1), 0)), sc(fr.src_at(row, 0)),
+        sd(fr.src_at(fr.vrow(row, 1), 0)),
+        gu(fr.template ring_row_at<ring_green>(fr.vrow(row, -1))),
+        gc(fr.template ring_row_at<ring_green>(row)),
+        gd(fr.template ring_row_at<ring_green>(fr.vrow(row, 1))),
+        luma(fr.template ring_row_at<ring_luma>(row)),
+        chroma(fr.template ring_row_at<ring_chroma>(row)) {}
+
+  PPL_STAGE colour_in<V> in(int k) const {
+    const int o = F::B * k;
+    return {load<V>(su + o),    load<V>(sd + o), load<V>(gu.at(k)),
+            load<V>(gd.at(k)), load<V>(sc + o), load<V>(gc.at(k))};
+  }
+  PPL_STAGE colour_cols<V> cols(const colour_in<V>& i) const {
+    colour_cols<V> c;
+    c.ge = even_px(i.gc), c.go = odd_px(i.gc);
+    if constexpr (!Odd) {  // blue row: red differences above and below, blue ones in the row
+      c.x = even_px(i.sc);
+      c.dv = add16(sub16(odd_px(i.su), odd_px(i.gu)), sub16(odd_px(i.sd), odd_px(i.gd)));
+      c.dh = sub16(c.x, c.ge);
+    } else {  // red row: blue differences above and below, red ones in the row
+      c.x = odd_px(i.sc);
+      c.dv = add16(sub16(even_px(i.su), even_px(i.gu)), sub16(even_px(i.sd), even_px(i.gd)));
+      c.dh = sub16(c.x, c.go);
+    }
+    return c;
+  }
+  // The blue row takes the red difference of the left neighbour's last red site and the
+  // blue one of the right neighbour's first blue site; the red row the other way round.
+  PPL_STAGE void block(int k, const colour_cols<V>& l, const colour_cols<V>& c,
+                       const colour_cols<V>& r) const {
+    rgb_eo<V> o;
+    o.g[0] = c.ge, o.g[1] = c.go;
+    if constexpr (!Odd) {
+      o.b[0] = c.x;
+      o.r[0] = clamp_u8(add16(c.ge, srai16<2>(add16(c.dv, lane_before(l.dv, c.dv)))));
+      o.r[1] = clamp_u8(add16(c.go, srai16<1>(c.dv)));
+      o.b[1] = clamp_u8(add16(c.go, srai16<1>(add16(c.dh, lane_after(c.dh, r.dh)))));
+    } else {
+      o.r[1] = c.x;
+      o.r[0] = clamp_u8(add16(c.ge, srai16<1>(add16(lane_before(l.dh, c.dh), c.dh))));
+      o.b[0] = clamp_u8(add16(c.ge, srai16<1>(c.dv)));
+      o.b[1] = clamp_u8(add16(c.go, srai16<2>(add16(c.dv, lane_after(c.dv, r.dv)))));
+    }
+    Fam::template colour<!Odd>(f, luma.at(k), chroma.at(k), o);
+  }
+};
+
+template <class Fam, bool L, bool R, class F>
+PPL_RUN void colour_run(F& f, int y, int k0, int k1) {
+  if (y & 1) roll<L, R>(colour_stage<Fam, true, F>(f, y), k0, k1);
+  else roll<L, R>(colour_stage<Fam, false, F>(f, y), k0, k1);
 }
 
 // ---- colour conversion -----------------------------------------------------------------------
@@ -164,32 +238,63 @@ PPL_STAGE V chroma_bytes(const F& f, V r, V g, V b) {
 }
 
 // ---- edge enhancement ---------------------------------------------------------------------------
-// Luma of row y, block k from the luma ring into the enhanced-luma ring. The correction
-// (t x f) >> 6 is formed exactly (no 16-bit wrap), then saturated into the byte.
-template <bool L, bool R, class F>
-PPL_STAGE void luma_filter(F& f, int y, int k) {
+// Luma of row y from the luma ring into the enhanced-luma ring. The columns of a block
+// are, at its even and odd pixels, the difference of the rows below and above (dd) and
+// the sum of the three rows (s). The correction (t x f) >> 6 is formed exactly (no 16-bit
+// wrap), then saturated into the byte.
+template <class V>
+struct filter_in {
+  V u, c, d;
+  template <class Fn> PPL_STAGE filter_in map(Fn fn) const { return {fn(u), fn(c), fn(d)}; }
+};
+template <class V>
+struct filter_cols {
+  V dd_e, dd_o, s_e, s_o, ce, co;
+};
+
+template <class F>
+struct filter_stage {
   using V = typename F::V;
-  const row3<V> u = f.template ring3<true, true, L, R>(ring_luma, f.vrow(y, -1), k);
-  const row3<V> c = f.template ring3<true, true, L, R>(ring_luma, y, k);
-  const row3<V> d = f.template ring3<true, true, L, R>(ring_luma, f.vrow(y, 1), k);
-  const V dd_e = sub16(even_px(d.c), even_px(u.c)), dd_o = sub16(odd_px(d.c), odd_px(u.c));
-  const V dd_ol = sub16(odd_px(d.l), odd_px(u.l)), dd_er = sub16(even_px(d.r), even_px(u.r));
-  const V s_e = add16(add16(even_px(u.c), even_px(c.c)), even_px(d.c));
-  const V s_o = add16(add16(odd_px(u.c), odd_px(c.c)), odd_px(d.c));
-  const V s_ol = add16(add16(odd_px(u.l), odd_px(c.l)), odd_px(d.l));
-  const V s_er = add16(add16(even_px(u.r), even_px(c.r)), even_px(d.r));
-  const V dv_e = add16(add16(lane_before(dd_ol, dd_o), dd_e), dd_o);
-  const V dh_e = sub16(s_o, lane_before(s_ol, s_o));
-  const V dv_o = add16(add16(dd_e, dd_o), lane_after(dd_e, dd_er));
-  const V dh_o = sub16(lane_after(s_e, s_er), s_e);
-  auto enhance = [&f](V y0, V dv, V dh) {
-    const V edge = cmpgt_i16(add16(abs_i16(dv), abs_i16(dh)), f.edge_threshold);
-    const V t = and_(edge, add16(dv, dh));
-    return add16(y0, mulhi_i16(slli16<4>(t), f.edge_factor64));
-  };
-  const V ye = enhance(even_px(c.c), dv_e, dh_e);
-  const V yo = enhance(odd_px(c.c), dv_o, dh_o);
-  store(f.ring_at(ring_luma_final, y, k), interleave_packus16(ye, yo));
+  ring_row<F::B, ring_luma> u, c, d;
+  ring_row<F::B, ring_luma_final> out;
+  V thr, factor;
+
+  PPL_STAGE filter_stage(const F& f, int y)
+      : u(f.template ring_row_at<ring_luma>(f.vrow(y, -1))),
+        c(f.template ring_row_at<ring_luma>(y)),
+        d(f.template ring_row_at<ring_luma>(f.vrow(y, 1))),
+        out(f.template ring_row_at<ring_luma_final>(y)), thr(f.edge_threshold),
+        factor(f.edge_factor64) {}
+
+  PPL_STAGE filter_in<V> in(int k) const {
+    return {load<V>(u.at(k)), load<V>(c.at(k)), load<V>(d.at(k))};
+  }
+  PPL_STAGE filter_cols<V> cols(const filter_in<V>& i) const {
+    const V ue = even_px(i.u), uo = odd_px(i.u), de = even_px(i.d), d_o = odd_px(i.d);
+    const V ce = even_px(i.c), co = odd_px(i.c);
+    return {sub16(de, ue), sub16(d_o, uo), add16(add16(ue, ce), de), add16(add16(uo, co), d_o),
+            ce, co};
+  }
+  PPL_STAGE void block(int k, const filter_cols<V>& l, const filter_cols<V>& m,
+                       const filter_cols<V>& r) const {
+    const V dv_e = add16(add16(lane_before(l.dd_o, m.dd_o), m.dd_e), m.dd_o);
+    const V dh_e = sub16(m.s_o, lane_before(l.s_o, m.s_o));
+    const V dv_o = add16(add16(m.dd_e, m.dd_o), lane_after(m.dd_e, r.dd_e));
+    const V dh_o = sub16(lane_after(m.s_e, r.s_e), m.s_e);
+    auto enhance = [this](V y0, V dv, V dh) {
+      const V edge = cmpgt_i16(add16(abs_i16(dv), abs_i16(dh)), thr);
+      const V t = and_(edge, add16(dv, dh));
+      return add16(y0, mulhi_i16(slli16<4>(t), factor));
+    };
+    const V ye = enhance(m.ce, dv_e, dh_e);
+    const V yo = enhance(m.co, dv_o, dh_o);
+    store(out.at(k), interleave_packus16(ye, yo));
+  }
+};
+
+template <bool L, bool R, class F>
+PPL_RUN void filter_run(F& f, int y, int k0, int k1) {
+  roll<L, R>(filter_stage<F>(f, y), k0, k1);
 }
 
 // ---- quality 2: bilinear block ----------------------------------------------------------------
@@ -198,16 +303,15 @@ PPL_STAGE void luma_filter(F& f, int y, int k) {
 template <bool L, bool R, class F>
 PPL_STAGE void bilinear_block(F& f, int y0, int k, rgb_eo<typename F::V> out[2]) {
   using V = typename F::V;
-  const row3<V> u = f.template src3<true, true, L, R>(f.vrow(y0, -1), k);
-  const row3<V> r0 = f.template src3<true, true, L, R>(y0, k);
-  const row3<V> r1 = f.template src3<true, true, L, R>(y0 + 1, k);
-  const row3<V> w = f.template src3<true, true, L, R>(f.vrow(y0, 2), k);
-  auto left = [](const row3<V>& x) { return bytes_before<1>(x.l, x.c); };
-  auto right = [](const row3<V>& x) { return bytes_after<1>(x.c, x.r); };
-  const V h0 = avg_u8(left(r0), right(r0)), h1 = avg_u8(left(r1), right(r1));
+  const int o = F::B * k;
+  const row_shift<V> u = F::template around<1, L, R>(f.src_at(f.vrow(y0, -1), 0) + o);
+  const row_shift<V> r0 = F::template around<1, L, R>(f.src_at(y0, 0) + o);
+  const row_shift<V> r1 = F::template around<1, L, R>(f.src_at(y0 + 1, 0) + o);
+  const row_shift<V> w = F::template around<1, L, R>(f.src_at(f.vrow(y0, 2), 0) + o);
+  const V h0 = avg_u8(r0.before, r0.after), h1 = avg_u8(r1.before, r1.after);
   const V v0 = avg_u8(u.c, r1.c), v1 = avg_u8(r0.c, w.c);
-  const V v0d = avg_u8(avg_u8(left(u), left(r1)), avg_u8(right(u), right(r1)));
-  const V v1d = avg_u8(avg_u8(left(r0), left(w)), avg_u8(right(r0), right(w)));
+  const V v0d = avg_u8(avg_u8(u.before, r1.before), avg_u8(u.after, r1.after));
+  const V v1d = avg_u8(avg_u8(r0.before, w.before), avg_u8(r0.after, w.after));
   const V even = set1_i16<V>(0x00ff);
   const V rgb[6] = {
       select(even, v0d, v0),              select(even, avg_u8(h0, v0), r0.c),
@@ -222,6 +326,11 @@ PPL_STAGE void bilinear_block(F& f, int y0, int k, rgb_eo<typename F::V> out[2])
 }
 
 // ---- quality 3: one colour per 2 x 2 cell ----------------------------------------------------------
+// The corrected rows of one block of a line pair.
+template <class V>
+struct row_pair {
+  V r0, r1;
+};
 // The cells of one block (lane j = cell j): R, B, both greens and their rounded mean.
 template <class V>
 struct quad {

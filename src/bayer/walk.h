@@ -4,7 +4,10 @@
 //
 // One step at block b runs every stage at its own distance ahead of b: the raw-sample
 // correction furthest ahead, then green, then colour, then (quality 0) the luma filter
-// and the output of block b itself. An interior step runs each stage on one block. The
+// and the output of block b itself. The one interior step of a line pair covers all its
+// interior blocks b .. e - 1 and runs each stage over the whole run in turn, so that each
+// stage's loop keeps its constants in registers and reads rows the stage before finished
+// a while ago (the rings hold whole rows, see ring_rows). The
 // border kernels are the same step with edge flags: the kernel of block 0 runs each
 // stage on every block from 0 up to its distance (filling the pipeline, reflecting
 // left of column 0), and the kernels of the last blocks leave out the stages that would
@@ -26,117 +29,129 @@ namespace orvelin::bayer {
 
 template <int Q> constexpr int right_kernels = Q == 0 ? 3 : Q == 1 ? 2 : 1;
 
-// Runs fn(left, right, k) on the blocks that stage distance A covers at a block of class
-// C: block 0 up to A for the first block, b + A for an interior block, and for the last
-// blocks only what still lies inside the line.
+// Runs fn(left, right, k0, k1) on the run of blocks [k0, k1) that stage distance A
+// covers in a step over the blocks [b, e) of class C: blocks 0 to A for the first
+// block, b + A .. e - 1 + A for the interior blocks, and for the last blocks only what
+// still lies inside the line. left / right: the run starts at the first / ends at the
+// last block of its line.
 template <block_kind C, int A, class F, class Fn>
-inline void span(F& f, int b, Fn&& fn) {
+inline void span(F& f, int b, int e, Fn&& fn) {
   using no = std::false_type;
   if constexpr (C == block_kind::left) {
-    fn(std::true_type{}, no{}, 0);
-    for (int k = 1; k <= A; ++k) fn(no{}, no{}, k);
+    fn(std::true_type{}, no{}, 0, A + 1);
   } else if constexpr (C == block_kind::inner) {
-    fn(no{}, no{}, b + A);
+    fn(no{}, no{}, b + A, e + A);
   } else {
     constexpr int N = C == block_kind::r3 ? 3 : C == block_kind::r2 ? 2 : 1;
-    if constexpr (A < N) fn(no{}, std::bool_constant<A == N - 1>{}, f.n - N + A);
+    const int k = f.n - N + A;
+    if constexpr (A < N) fn(no{}, std::bool_constant<A == N - 1>{}, k, k + 1);
   }
+  (void)e;
 }
 
 // Correction of rows y, y + 1 at distance A. Middle line pairs sample the block they
 // correct; the first block of an odd middle line pair keeps the raw rows of its last
 // look-ahead block for the first sample of the line pair.
 template <block_kind C, int A, bool Sampled, class F>
-inline void correct_span(F& f, int p, int b, int y) {
-  if constexpr (Sampled && C == block_kind::inner) {
-    sample_and_correct<false>(f, p, b, y, b + A);
+inline void correct_span(F& f, int p, int b, int e, int y) {
+  if constexpr (C == block_kind::inner) {
+    if constexpr (Sampled) sample_and_correct<false, A>(f, p, b, e, y);
+    else correct_blocks(f, y, b + A, e + A);
   } else {
-    span<C, A>(f, b, [&](auto, auto, int k) {
+    span<C, A>(f, b, e, [&](auto, auto, int k0, int k1) {
       if constexpr (Sampled && C == block_kind::left)
-        if (k == A && f.stats && (p & 1)) save_raw(f, f.src_at(y, k));
-      correct_block(f, y, k);
+        if (f.stats && (p & 1)) save_raw(f, f.src_at(y, A));
+      correct_blocks(f, y, k0, k1);
     });
   }
 }
 
 template <block_kind C, int A, class F>
-inline void green_span(F& f, int b, int y) {
-  span<C, A>(f, b, [&](auto l, auto r, int k) {
-    green_row<decltype(l)::value, decltype(r)::value>(f, y, k);
+inline void green_span(F& f, int b, int e, int y) {
+  span<C, A>(f, b, e, [&](auto l, auto r, int k0, int k1) {
+    constexpr bool L = decltype(l)::value, R = decltype(r)::value;
+    if (y & 1) green_run<L, R, true>(f, y, k0, k1);
+    else green_run<L, R, false>(f, y, k0, k1);
   });
 }
 
 template <class Fam, block_kind C, int A, class F>
-inline void colour_span(F& f, int b, int y) {
-  span<C, A>(f, b, [&](auto l, auto r, int k) {
-    Fam::colour(f, y, k, colour_row<decltype(l)::value, decltype(r)::value>(f, y, k));
+inline void colour_span(F& f, int b, int e, int y) {
+  span<C, A>(f, b, e, [&](auto l, auto r, int k0, int k1) {
+    colour_run<Fam, decltype(l)::value, decltype(r)::value>(f, y, k0, k1);
   });
 }
 
 template <block_kind C, class F>
-inline void filter_span(F& f, int b, int y) {
-  span<C, 0>(f, b, [&](auto l, auto r, int k) {
-    luma_filter<decltype(l)::value, decltype(r)::value>(f, y, k);
+inline void filter_span(F& f, int b, int e, int y) {
+  span<C, 0>(f, b, e, [&](auto l, auto r, int k0, int k1) {
+    filter_run<decltype(l)::value, decltype(r)::value>(f, y, k0, k1);
   });
 }
 
 template <class Fam, block_kind C, class F>
-inline void bilinear_span(F& f, int b, int y) {
-  span<C, 0>(f, b, [&](auto l, auto r, int k) {
-    rgb_eo<typename F::V> c[2];
-    bilinear_block<decltype(l)::value, decltype(r)::value>(f, y, k, c);
-    Fam::colour(f, y, k, c[0]);
-    Fam::colour(f, y + 1, k, c[1]);
+inline void bilinear_span(F& f, int b, int e, int y) {
+  span<C, 0>(f, b, e, [&](auto l, auto r, int k0, int k1) {
+    const auto l0 = f.template ring_row_at<ring_luma>(y);
+    const auto l1 = f.template ring_row_at<ring_luma>(y + 1);
+    const auto ch = f.template ring_row_at<ring_chroma>(y);
+    constexpr bool L = decltype(l)::value, R = decltype(r)::value;
+    run_blocks<L, R>(k0, k1, [&](auto left, auto right, int k) PPL_LAMBDA {
+      rgb_eo<typename F::V> c[2];
+      bilinear_block<decltype(left)::value, decltype(right)::value>(f, y, k, c);
+      Fam::template colour<true>(f, l0.at(k), ch.at(k), c[0]);
+      Fam::template colour<false>(f, l1.at(k), nullptr, c[1]);
+    });
   });
 }
 
-// One step of the block walk of quality Q at block b of line pair p.
+// One step of the block walk of quality Q over the blocks [b, e) of line pair p.
 template <class Fam, int Q, pair_kind K, block_kind C, class F>
-inline void step(F& f, int p, int b) {
+inline void step(F& f, int p, int b, int e) {
   const int y = 2 * p;
   constexpr bool top = K == pair_kind::top, mid = K == pair_kind::mid;
   constexpr bool bot = K == pair_kind::bot;
   if constexpr (Q == 0) {
     if constexpr (top) {
-      correct_span<C, 3, false>(f, p, b, 0);
-      correct_span<C, 3, false>(f, p, b, 2);
-      correct_span<C, 2, false>(f, p, b, 4);
-      for (int r = 0; r < 4; ++r) green_span<C, 2>(f, b, r);
-      for (int r = 0; r < 3; ++r) colour_span<Fam, C, 1>(f, b, r);
+      correct_span<C, 3, false>(f, p, b, e, 0);
+      correct_span<C, 3, false>(f, p, b, e, 2);
+      correct_span<C, 2, false>(f, p, b, e, 4);
+      for (int r = 0; r < 4; ++r) green_span<C, 2>(f, b, e, r);
+      for (int r = 0; r < 3; ++r) colour_span<Fam, C, 1>(f, b, e, r);
     } else if constexpr (bot) {
-      colour_span<Fam, C, 1>(f, b, y + 1);
+      colour_span<Fam, C, 1>(f, b, e, y + 1);
     } else {
-      if constexpr (mid) correct_span<C, 2, true>(f, p, b, y + 4);
-      green_span<C, 2>(f, b, y + 2);
-      green_span<C, 2>(f, b, y + 3);
-      colour_span<Fam, C, 1>(f, b, y + 1);
-      colour_span<Fam, C, 1>(f, b, y + 2);
+      if constexpr (mid) correct_span<C, 2, true>(f, p, b, e, y + 4);
+      green_span<C, 2>(f, b, e, y + 2);
+      green_span<C, 2>(f, b, e, y + 3);
+      colour_span<Fam, C, 1>(f, b, e, y + 1);
+      colour_span<Fam, C, 1>(f, b, e, y + 2);
     }
-    filter_span<C>(f, b, y);
-    filter_span<C>(f, b, y + 1);
+    filter_span<C>(f, b, e, y);
+    filter_span<C>(f, b, e, y + 1);
   } else if constexpr (Q == 1) {
     if constexpr (top) {
-      correct_span<C, 2, false>(f, p, b, 0);
-      correct_span<C, 2, false>(f, p, b, 2);
-      correct_span<C, 1, false>(f, p, b, 4);
-      for (int r = 0; r < 4; ++r) green_span<C, 1>(f, b, r);
+      correct_span<C, 2, false>(f, p, b, e, 0);
+      correct_span<C, 2, false>(f, p, b, e, 2);
+      correct_span<C, 1, false>(f, p, b, e, 4);
+      for (int r = 0; r < 4; ++r) green_span<C, 1>(f, b, e, r);
     } else if constexpr (!bot) {
-      if constexpr (mid) correct_span<C, 1, true>(f, p, b, y + 4);
-      green_span<C, 1>(f, b, y + 2);
-      green_span<C, 1>(f, b, y + 3);
+      if constexpr (mid) correct_span<C, 1, true>(f, p, b, e, y + 4);
+      green_span<C, 1>(f, b, e, y + 2);
+      green_span<C, 1>(f, b, e, y + 3);
     }
-    colour_span<Fam, C, 0>(f, b, y);
-    colour_span<Fam, C, 0>(f, b, y + 1);
+    colour_span<Fam, C, 0>(f, b, e, y);
+    colour_span<Fam, C, 0>(f, b, e, y + 1);
   } else {
     if constexpr (top) {
-      correct_span<C, 1, false>(f, p, b, 0);
-      correct_span<C, 1, false>(f, p, b, 2);
+      correct_span<C, 1, false>(f, p, b, e, 0);
+      correct_span<C, 1, false>(f, p, b, e, 2);
     } else if constexpr (mid) {
-      correct_span<C, 1, true>(f, p, b, y + 2);
+      correct_span<C, 1, true>(f, p, b, e, y + 2);
     }
-    bilinear_span<Fam, C>(f, b, y);
+    bilinear_span<Fam, C>(f, b, e, y);
   }
-  Fam::template output<Q>(f, p, b);
+  Fam::template output<Q>(f, p, b, e);
 }
 
 // ---- border kernels ----------------------------------------------------------------------
@@ -150,7 +165,7 @@ struct border_kernel {
 
 template <class Path, class Fam, int Q, pair_kind K, block_kind C>
 void kernel(frame<Path, Fam>& f, int p, int b) {
-  step<Fam, Q, K, C>(f, p, b);
+  step<Fam, Q, K, C>(f, p, b, b + 1);
 }
 
 // Position of a kernel in its table: quality 0 (16 kernels), 1 (12), 2 (6), each by line
@@ -189,8 +204,9 @@ template <class Fam, int Q, pair_kind K, class Path>
 void walk_pair(frame<Path, Fam>& f, const border_kernel<Path, Fam>* kt, int p) {
   Fam::begin_pair(f, p);
   kt[kernel_slot(Q, K, block_kind::left)].fn(f, p, 0);
+  // The interior blocks in one step, each stage over all of them in turn.
   const int interior_end = f.n - right_kernels<Q>;
-  for (int b = 1; b < interior_end; ++b) step<Fam, Q, K, block_kind::inner>(f, p, b);
+  if (interior_end > 1) step<Fam, Q, K, block_kind::inner>(f, p, 1, interior_end);
   if constexpr (Q == 0) kt[kernel_slot(Q, K, block_kind::r3)].fn(f, p, f.n - 3);
   if constexpr (Q <= 1) kt[kernel_slot(Q, K, block_kind::r2)].fn(f, p, f.n - 2);
   kt[kernel_slot(Q, K, block_kind::r1)].fn(f, p, f.n - 1);
@@ -207,16 +223,18 @@ void block_walk(frame<Path, Fam>& f, const border_kernel<Path, Fam>* kt) {
 }
 
 // Quality 3: no neighbours beyond the 2 x 2 cell, so no rings, no look-ahead and no
-// kernels. Each block is sampled and corrected just before it is converted.
+// kernels. Each line pair is sampled and corrected, then converted.
 template <class Fam, class Path>
 void cell_walk(frame<Path, Fam>& f) {
   for (int p = 0; p < f.P; ++p) {
     Fam::begin_pair(f, p);
     const int y = 2 * p;
-    if (f.stats && (p & 1))
-      Fam::cell_row(f, p, [&f, p, y](int b) { return sample_and_correct<true>(f, p, b, y, b); });
-    else
-      Fam::cell_row(f, p, [&f, y](int b) { return correct_block(f, y, b); });
+    sample_and_correct<true, 0>(f, p, 0, f.n, y);
+    Fam::cell_row(f, p, [&f, y](int b) {
+      using V = typename Path::V;
+      const uint8_t* s = f.src_at(y, b);
+      return row_pair<V>{load<V>(s), load<V>(s + f.W)};
+    });
   }
 }
 

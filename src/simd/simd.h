@@ -270,6 +270,19 @@ inline uint32_t sum_u8(v128 a) {
   const __m128i s = _mm_sad_epu8(a.m, _mm_setzero_si128());
   return static_cast<uint32_t>(_mm_cvtsi128_si32(s) + _mm_extract_epi16(s, 4));
 }
+// Sums of the even bytes and of the odd bytes of a vector.
+inline void sum_u8_even_odd(v64 a, uint32_t& even, uint32_t& odd) {
+  const __m64 z = _mm_setzero_si64();
+  even = static_cast<uint32_t>(_mm_cvtsi64_si32(_mm_sad_pu8(_mm_and_si64(a.m, _mm_set1_pi16(0xff)), z)));
+  odd = static_cast<uint32_t>(_mm_cvtsi64_si32(_mm_sad_pu8(_mm_srli_pi16(a.m, 8), z)));
+}
+inline void sum_u8_even_odd(v128 a, uint32_t& even, uint32_t& odd) {
+  // The even bytes in the low half, the odd ones in the high half: one sum each.
+  const __m128i x = _mm_packus_epi16(_mm_and_si128(a.m, _mm_set1_epi16(0xff)), _mm_srli_epi16(a.m, 8));
+  const __m128i s = _mm_sad_epu8(x, _mm_setzero_si128());
+  even = static_cast<uint32_t>(_mm_cvtsi128_si32(s));
+  odd = static_cast<uint32_t>(_mm_extract_epi16(s, 4));
+}
 // |a| of signed words (a > -32768).
 template <class V> inline V abs_i16(V a) { return max_i16(a, sub16(zero<V>(), a)); }
 // Words e (lanes of the even bytes) and o (of the odd bytes) narrowed with unsigned or
