@@ -167,6 +167,11 @@ inline v64 sub32(v64 a, v64 b) { return {_mm_sub_pi32(a.m, b.m)}; }
 inline v128 sub32(v128 a, v128 b) { return {_mm_sub_epi32(a.m, b.m)}; }
 inline v64 cmpeq32(v64 a, v64 b) { return {_mm_cmpeq_pi32(a.m, b.m)}; }
 inline v128 cmpeq32(v128 a, v128 b) { return {_mm_cmpeq_epi32(a.m, b.m)}; }
+// Both words of each 32-bit lane take the value of its low (even) or high (odd) word.
+inline v64 dup_even_words(v64 a) { return {_mm_shuffle_pi16(a.m, 0xa0)}; }
+inline v128 dup_even_words(v128 a) { return {_mm_shufflehi_epi16(_mm_shufflelo_epi16(a.m, 0xa0), 0xa0)}; }
+inline v64 dup_odd_words(v64 a) { return {_mm_shuffle_pi16(a.m, 0xf5)}; }
+inline v128 dup_odd_words(v128 a) { return {_mm_shufflehi_epi16(_mm_shufflelo_epi16(a.m, 0xf5), 0xf5)}; }
 template <int n> inline v64 srai32(v64 a) { return {_mm_srai_pi32(a.m, n)}; }
 template <int n> inline v128 srai32(v128 a) { return {_mm_srai_epi32(a.m, n)}; }
 template <int n> inline v64 srli32(v64 a) { return {_mm_srli_pi32(a.m, n)}; }
@@ -319,38 +324,45 @@ inline v128 odd_dwords(v128 a, v128 b) {
 }
 
 // Stores the bytes of b, g and r interleaved as 3 x bytes bytes b0 g0 r0 b1 g1 r1 ...
+// Pixel pair j is the three words P[j] = B G
+// of pixel 2j, Q[j] = R of 2j and B of 2j + 1, S[j] = G R of 2j + 1; the output is the
+// word stream P0 Q0 S0 P1 Q1 S1 ...
 inline void store_bgr24(void* p, v64 b, v64 g, v64 r) {
-  const __m64 z = _mm_setzero_si64();
-  const __m64 bg_lo = _mm_unpacklo_pi8(b.m, g.m), bg_hi = _mm_unpackhi_pi8(b.m, g.m);
-  const __m64 r_lo = _mm_unpacklo_pi8(r.m, z), r_hi = _mm_unpackhi_pi8(r.m, z);
-  // Two pixels b g r 0 per quad, squeezed to six bytes at its low end.
-  auto six = [](__m64 q) {
-    const uint64_t x = static_cast<uint64_t>(_mm_cvtm64_si64(q));
-    return (x & 0xffffffu) | ((x >> 8) & 0xffffff000000u);
-  };
-  const uint64_t c0 = six(_mm_unpacklo_pi16(bg_lo, r_lo)), c1 = six(_mm_unpackhi_pi16(bg_lo, r_lo));
-  const uint64_t c2 = six(_mm_unpacklo_pi16(bg_hi, r_hi)), c3 = six(_mm_unpackhi_pi16(bg_hi, r_hi));
-  const uint64_t out[3] = {c0 | (c1 << 48), (c1 >> 16) | (c2 << 32), (c2 >> 32) | (c3 << 16)};
-  std::memcpy(p, out, sizeof out);
+  const __m64 e = _mm_set1_pi16(0x00ff);
+  const __m64 P = _mm_or_si64(_mm_and_si64(b.m, e), _mm_slli_pi16(g.m, 8));
+  const __m64 Q = _mm_or_si64(_mm_and_si64(r.m, e), _mm_andnot_si64(e, b.m));
+  const __m64 S = _mm_or_si64(_mm_srli_pi16(g.m, 8), _mm_andnot_si64(e, r.m));
+  const __m64 Pn = _mm_srli_si64(P, 16);  // P[j + 1] at word j
+  const __m64 qs_lo = _mm_unpacklo_pi16(Q, S), qs_hi = _mm_unpackhi_pi16(Q, S);
+  const __m64 pq_hi = _mm_unpackhi_pi16(P, Q), sp_hi = _mm_unpackhi_pi16(S, Pn);
+  store(p, v64{_mm_unpacklo_pi32(_mm_unpacklo_pi16(P, Q), _mm_unpacklo_pi16(S, Pn))});   // PQ0 SP0
+  store(static_cast<uint8_t*>(p) + 8, v64{_mm_unpackhi_pi32(qs_lo, _mm_slli_si64(pq_hi, 32))});  // QS1 PQ2
+  store(static_cast<uint8_t*>(p) + 16, v64{_mm_unpackhi_pi32(_mm_slli_si64(sp_hi, 32), qs_hi)});  // SP2 QS3
 }
 inline void store_bgr24(void* p, v128 b, v128 g, v128 r) {
-  const __m128i z = _mm_setzero_si128();
-  const __m128i bg_lo = _mm_unpacklo_epi8(b.m, g.m), bg_hi = _mm_unpackhi_epi8(b.m, g.m);
-  const __m128i r_lo = _mm_unpacklo_epi8(r.m, z), r_hi = _mm_unpackhi_epi8(r.m, z);
-  const __m128i m_lo = _mm_set_epi32(0, 0x00ffffff, 0, 0x00ffffff);
-  const __m128i m_hi = _mm_set_epi32(0x0000ffff, static_cast<int>(0xff000000u), 0x0000ffff,
-                                     static_cast<int>(0xff000000u));
-  // Four pixels b g r 0 per quad, squeezed to twelve bytes at its low end.
-  auto twelve = [&](__m128i q) {
-    const __m128i c = _mm_or_si128(_mm_and_si128(q, m_lo), _mm_and_si128(_mm_srli_epi64(q, 8), m_hi));
-    return _mm_or_si128(_mm_move_epi64(c), _mm_slli_si128(_mm_srli_si128(c, 8), 6));
-  };
-  const __m128i c0 = twelve(_mm_unpacklo_epi16(bg_lo, r_lo)), c1 = twelve(_mm_unpackhi_epi16(bg_lo, r_lo));
-  const __m128i c2 = twelve(_mm_unpacklo_epi16(bg_hi, r_hi)), c3 = twelve(_mm_unpackhi_epi16(bg_hi, r_hi));
+  const __m128i e = _mm_set1_epi16(0x00ff);
+  const __m128i P = _mm_or_si128(_mm_and_si128(b.m, e), _mm_slli_epi16(g.m, 8));
+  const __m128i Q = _mm_or_si128(_mm_and_si128(r.m, e), _mm_andnot_si128(e, b.m));
+  const __m128i S = _mm_or_si128(_mm_srli_epi16(g.m, 8), _mm_andnot_si128(e, r.m));
+  const __m128i Pn = _mm_srli_si128(P, 2);  // P[j + 1] at word j
+  // Dwords P[j] Q[j], S[j] P[j + 1] and Q[j] S[j] of the pairs 0..3 (lo) and 4..7 (hi).
+  const __m128 pq_lo = _mm_castsi128_ps(_mm_unpacklo_epi16(P, Q));
+  const __m128 pq_hi = _mm_castsi128_ps(_mm_unpackhi_epi16(P, Q));
+  const __m128 sp_lo = _mm_castsi128_ps(_mm_unpacklo_epi16(S, Pn));
+  const __m128 sp_hi = _mm_castsi128_ps(_mm_unpackhi_epi16(S, Pn));
+  const __m128 qs_lo = _mm_castsi128_ps(_mm_unpacklo_epi16(Q, S));
+  const __m128 qs_hi = _mm_castsi128_ps(_mm_unpackhi_epi16(Q, S));
+  // Each half is the six dwords PQ0 SP0 QS1 PQ2 SP2 QS3 of its four pairs.
+  const __m128 head_lo = _mm_unpacklo_ps(pq_lo, sp_lo);                           // PQ0 SP0
+  const __m128 head_hi = _mm_unpacklo_ps(pq_hi, sp_hi);
+  const __m128 mid_lo = _mm_shuffle_ps(qs_lo, pq_lo, _MM_SHUFFLE(2, 2, 1, 1));    // QS1 PQ2
+  const __m128 mid_hi = _mm_shuffle_ps(qs_hi, pq_hi, _MM_SHUFFLE(2, 2, 1, 1));
+  const __m128 tail_lo = _mm_shuffle_ps(sp_lo, qs_lo, _MM_SHUFFLE(3, 3, 2, 2));   // SP2 QS3
+  const __m128 tail_hi = _mm_shuffle_ps(sp_hi, qs_hi, _MM_SHUFFLE(3, 3, 2, 2));
   __m128i* q = static_cast<__m128i*>(p);
-  _mm_storeu_si128(q, _mm_or_si128(c0, _mm_slli_si128(c1, 12)));
-  _mm_storeu_si128(q + 1, _mm_or_si128(_mm_srli_si128(c1, 4), _mm_slli_si128(c2, 8)));
-  _mm_storeu_si128(q + 2, _mm_or_si128(_mm_srli_si128(c2, 8), _mm_slli_si128(c3, 4)));
+  _mm_storeu_si128(q, _mm_castps_si128(_mm_shuffle_ps(head_lo, mid_lo, _MM_SHUFFLE(2, 0, 1, 0))));
+  _mm_storeu_si128(q + 1, _mm_castps_si128(_mm_shuffle_ps(tail_lo, head_hi, _MM_SHUFFLE(1, 0, 2, 0))));
+  _mm_storeu_si128(q + 2, _mm_castps_si128(_mm_shuffle_ps(mid_hi, tail_hi, _MM_SHUFFLE(2, 0, 2, 0))));
 }
 
 // Splits 3 x bytes bytes of 12-byte units (luma at unit bytes 0, 2, 4, 6 and 8 .. 11,

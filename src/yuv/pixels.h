@@ -17,7 +17,7 @@ using namespace orvelin::simd;
 template <class Path>
 struct kset {
   using V = typename Path::V;
-  V even, odd, zero, y16, y74, c128, w_b_r, w_g, lo_word, hi_word, yuyv_luma, uyvy_luma;
+  V even, odd, zero, y16, y74, c128, w_b_r, w_g, yuyv_luma, uyvy_luma;
   kset() {
     const auto& k = Path::constants();
     even = load_a<V>(k.k_even_byte_mask);
@@ -28,8 +28,6 @@ struct kset {
     c128 = load_a<V>(k.k_chroma_offset128);
     w_b_r = load_a<V>(k.k_rgb_from_yuv_u_b129_v_r102);
     w_g = load_a<V>(k.k_rgb_from_yuv_u_gneg25_v_gneg52);
-    lo_word = load_a<V>(k.k_dword_low_word_mask);
-    hi_word = slli32<16>(lo_word);
     yuyv_luma = load_a<V>(k.k_yuyv_deci_luma_mask);
     uyvy_luma = load_a<V>(k.k_uyvy_deci_luma_mask);
   }
@@ -144,14 +142,11 @@ template <class O, class K, class V>
 inline void yuv_to_rgb(const K& k, V w, V& r, V& g, V& b) {
   const V y = mullo16(subs_u16(O::luma(k, w), k.y16), k.y74);
   const V c = sub16(O::chroma(k, w), k.c128);
-  const V pb = mullo16(c, k.w_b_r);  // 129 u | 102 v
-  const V pg = mullo16(c, k.w_g);    // -25 u | -52 v
-  const V tg = add16(pg, or_(slli32<16>(pg), srli32<16>(pg)));
-  const V tr = or_(and_(pb, k.hi_word), srli32<16>(pb));
-  const V tb = or_(and_(pb, k.lo_word), slli32<16>(pb));
-  r = srai16<6>(add16(y, tr));
+  const V pb = mullo16(c, k.w_b_r);                 // 129 u | 102 v
+  const V tg = dup_even_words(madd16(c, k.w_g));  // -25 u - 52 v, which fits a word
+  r = srai16<6>(add16(y, dup_odd_words(pb)));
   g = srai16<6>(add16(y, tg));
-  b = srai16<6>(adds_i16(y, tb));
+  b = srai16<6>(adds_i16(y, dup_even_words(pb)));
 }
 // The pixels of two vectors as 3 x 2 x bytes / 2 bytes of B, G, R at p.
 template <class O, class K, class V>
