@@ -138,15 +138,47 @@ struct i420_family {
     if constexpr (Even) store(chroma, chroma_bytes(f, c.r[0], c.g[0], c.b[0]));
   }
 
+  // ---- the luma filter's stores ----------------------------------------------------------------
+  // Where the filter leaves row y of the line pair: at full size straight in its plane
+  // row, else in the enhanced-luma ring for the output to decimate or widen.
+  template <int B>
+  struct ring_sink {
+    uint8_t* row;
+    template <class V> PPL_STAGE void write(int k, V v) const { store(row + B * k, v); }
+  };
+  template <int B, bool HM>
+  struct plane_sink {
+    uint8_t* row;
+    int len;
+    template <class V> PPL_STAGE void write(int k, V v) const { put<B, HM>(row, len, B * k, v); }
+  };
+  template <class F, class Fn>
+  static void filtered_row(F& f, int y, Fn&& fn) {
+    constexpr int B = F::B;
+    const auto& s = f.out;
+    if (s.mode == 0) {
+      uint8_t* const row = y & 1 ? s.y1 : s.y0;
+      if (s.hm) fn(plane_sink<B, true>{row, s.wo});
+      else fn(plane_sink<B, false>{row, s.wo});
+    } else {
+      fn(ring_sink<B>{f.template ring_row_at<ring_luma_final>(y).row});
+    }
+  }
+
   // ---- block output ----------------------------------------------------------------------------
-  // Output bytes of block b: luma of both rows, clamped chroma (U0 V0 U2 V2 ...).
+  // Output bytes of block b: clamped chroma (U0 V0 U2 V2 ...), and the luma of both rows.
+  template <bool HM, class S, class V>
+  static void emit_chroma(const S& s, int b, V cc) {
+    constexpr int B = V::bytes;
+    put<B / 2, HM>(s.c, s.cw, B / 2 * b, low_even(cc));
+    put<B / 2, HM>(s.c + s.vdist, s.cw, B / 2 * b, low_odd(cc));
+  }
   template <bool HM, class S, class V>
   static void emit_full(const S& s, int b, V y0, V y1, V cc) {
     constexpr int B = V::bytes;
     put<B, HM>(s.y0, s.wo, B * b, y0);
     put<B, HM>(s.y1, s.wo, B * b, y1);
-    put<B / 2, HM>(s.c, s.cw, B / 2 * b, low_even(cc));
-    put<B / 2, HM>(s.c + s.vdist, s.cw, B / 2 * b, low_odd(cc));
+    emit_chroma<HM>(s, b, cc);
   }
   // 2:1: yh holds the B / 2 kept luma bytes.
   template <bool HM, class S, class V>
@@ -227,8 +259,14 @@ struct i420_family {
     const auto ch = f.template ring_row_at<ring_chroma>(y);
     switch (s.mode) {
       case 0:
-        for (int b = b0; b < e; ++b)
-          emit_full<HM>(s, b, load<V>(l0.at(b)), load<V>(l1.at(b)), chroma_out(load<V>(ch.at(b))));
+        // Quality 0: the filter has stored the luma (filtered_row).
+        if constexpr (Q == 0) {
+          for (int b = b0; b < e; ++b) emit_chroma<HM>(s, b, chroma_out(load<V>(ch.at(b))));
+        } else {
+          for (int b = b0; b < e; ++b)
+            emit_full<HM>(s, b, load<V>(l0.at(b)), load<V>(l1.at(b)),
+                          chroma_out(load<V>(ch.at(b))));
+        }
         break;
       case 1:
         for (int b = b0; b < e; ++b)

@@ -238,7 +238,8 @@ PPL_STAGE V chroma_bytes(const F& f, V r, V g, V b) {
 }
 
 // ---- edge enhancement ---------------------------------------------------------------------------
-// Luma of row y from the luma ring into the enhanced-luma ring. The columns of a block
+// Luma of row y from the luma ring into the family's sink for the row (Sink::write(k, v)
+// stores block k). The columns of a block
 // are, at its even and odd pixels, the difference of the rows below and above (dd) and
 // the sum of the three rows (s). The correction (t x f) >> 6 is formed exactly (no 16-bit
 // wrap), then saturated into the byte.
@@ -252,18 +253,17 @@ struct filter_cols {
   V dd_e, dd_o, s_e, s_o, ce, co;
 };
 
-template <class F>
+template <class F, class Sink>
 struct filter_stage {
   using V = typename F::V;
   ring_row<F::B, ring_luma> u, c, d;
-  ring_row<F::B, ring_luma_final> out;
+  Sink out;
   V thr, factor;
 
-  PPL_STAGE filter_stage(const F& f, int y)
+  PPL_STAGE filter_stage(const F& f, int y, Sink sink)
       : u(f.template ring_row_at<ring_luma>(f.vrow(y, -1))),
         c(f.template ring_row_at<ring_luma>(y)),
-        d(f.template ring_row_at<ring_luma>(f.vrow(y, 1))),
-        out(f.template ring_row_at<ring_luma_final>(y)), thr(f.edge_threshold),
+        d(f.template ring_row_at<ring_luma>(f.vrow(y, 1))), out(sink), thr(f.edge_threshold),
         factor(f.edge_factor64) {}
 
   PPL_STAGE filter_in<V> in(int k) const {
@@ -288,13 +288,13 @@ struct filter_stage {
     };
     const V ye = enhance(m.ce, dv_e, dh_e);
     const V yo = enhance(m.co, dv_o, dh_o);
-    store(out.at(k), interleave_packus16(ye, yo));
+    out.write(k, interleave_packus16(ye, yo));
   }
 };
 
-template <bool L, bool R, class F>
-PPL_RUN void filter_run(F& f, int y, int k0, int k1) {
-  roll<L, R>(filter_stage<F>(f, y), k0, k1);
+template <bool L, bool R, class F, class Sink>
+PPL_RUN void filter_run(F& f, int y, int k0, int k1, Sink sink) {
+  roll<L, R>(filter_stage<F, Sink>(f, y, sink), k0, k1);
 }
 
 // ---- quality 2: bilinear block ----------------------------------------------------------------

@@ -82,10 +82,12 @@ inline void colour_span(F& f, int b, int e, int y) {
   });
 }
 
-template <block_kind C, class F>
+template <class Fam, block_kind C, class F>
 inline void filter_span(F& f, int b, int e, int y) {
   span<C, 0>(f, b, e, [&](auto l, auto r, int k0, int k1) {
-    filter_run<decltype(l)::value, decltype(r)::value>(f, y, k0, k1);
+    Fam::filtered_row(f, y, [&](auto sink) {
+      filter_run<decltype(l)::value, decltype(r)::value>(f, y, k0, k1, sink);
+    });
   });
 }
 
@@ -127,8 +129,8 @@ inline void step(F& f, int p, int b, int e) {
       colour_span<Fam, C, 1>(f, b, e, y + 1);
       colour_span<Fam, C, 1>(f, b, e, y + 2);
     }
-    filter_span<C>(f, b, e, y);
-    filter_span<C>(f, b, e, y + 1);
+    filter_span<Fam, C>(f, b, e, y);
+    filter_span<Fam, C>(f, b, e, y + 1);
   } else if constexpr (Q == 1) {
     if constexpr (top) {
       correct_span<C, 2, false>(f, p, b, e, 0);
