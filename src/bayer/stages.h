@@ -20,25 +20,25 @@ template <class V> inline V clamp_u8(V x) {
 }
 
 // ---- raw-sample correction -------------------------------------------------------------
-// A sample s of row parity r and column parity c becomes table[r][c][s]: the correction
-// depends on nothing else, so frame_setup builds the four tables from the gain and
-// offset lanes and the gamma table, and each sample costs one lookup.
-// n bytes of a row (n a multiple of 8, from an even column) corrected in place by the
-// tables of its even and odd columns: one load of eight samples, then a lookup and a byte
-// store for each, its index taken from the low and high byte of a 16-bit part. The stage
-// is bound by its lookups; merging the bytes into wider stores only adds shifts. The
-// stages read the corrected blocks only once the whole run is corrected, so that no
-// load waits for the byte stores before it.
-PPL_STAGE void correct_bytes(uint8_t* p, int n, const uint8_t* even, const uint8_t* odd) {
+// A sample s of row parity r and column parity c becomes a byte of the table of r and c:
+// the correction depends on nothing else, so frame_setup builds the tables from the gain
+// and offset lanes and the gamma table, and each sample costs one lookup.
+// n bytes of a row (n a multiple of 8, from an even column) corrected in place, four
+// samples at a time: each of the four tables of the row holds the corrected byte at its
+// place in the group (little-endian), so the group is the or of four lookups, each a
+// load folded into the or, and one store. The stages read the corrected blocks only once
+// the whole run is corrected, so that no load waits for the stores before it.
+PPL_STAGE void correct_bytes(uint8_t* p, int n, const uint32_t (&t)[4][256]) {
+  auto group = [&t](uint32_t x) PPL_LAMBDA {
+    return t[0][x & 0xff] | t[1][(x >> 8) & 0xff] | t[2][(x >> 16) & 0xff] | t[3][x >> 24];
+  };
+#pragma GCC unroll 2
   for (int h = 0; h < n; h += 8) {
     uint64_t x;
     std::memcpy(&x, p + h, 8);
-#pragma GCC unroll 4
-    for (int i = 0; i < 8; i += 2) {
-      const unsigned w = static_cast<unsigned>(x >> (8 * i)) & 0xffff;
-      p[h + i] = even[w & 0xff];
-      p[h + i + 1] = odd[w >> 8];
-    }
+    const uint32_t lo = group(static_cast<uint32_t>(x)), hi = group(static_cast<uint32_t>(x >> 32));
+    std::memcpy(p + h, &lo, 4);
+    std::memcpy(p + h + 4, &hi, 4);
   }
 }
 
@@ -47,8 +47,8 @@ template <class F>
 PPL_STAGE void correct_blocks(F& f, int y, int k0, int k1) {
   uint8_t* const p = f.src_at(y, k0);
   const int n = F::B * (k1 - k0);
-  correct_bytes(p, n, f.correction[0][0], f.correction[0][1]);
-  correct_bytes(p + f.W, n, f.correction[1][0], f.correction[1][1]);
+  correct_bytes(p, n, f.correction[0]);
+  correct_bytes(p + f.W, n, f.correction[1]);
 }
 
 // ---- runs over a row of blocks ---------------------------------------------------------------
