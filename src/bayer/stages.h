@@ -132,7 +132,8 @@ PPL_RUN void green_run(F& f, int y, int k0, int k1) {
 
 // ---- red and blue from colour differences ---------------------------------------------------
 // R, G, B of row y from the corrected samples and the green ring (rows y - 1 .. y + 1),
-// handed to the family with Fam::colour. The columns of a block: the differences
+// handed to the family with Fam::colour, with the family's chroma sink for the row
+// (Fam::chroma_row; none for an odd row). The columns of a block: the differences
 // D = S - G at the non-green sites, dv the sum of the rows above and below and dh the
 // row's own; the greens of the row at its even and odd pixels (the samples at the green
 // sites); and x, the row's own colour at its blue (even row) or red (odd row) sites.
@@ -148,7 +149,7 @@ struct colour_cols {
   V dv, dh, ge, go, x;
 };
 
-template <class Fam, bool Odd, class F>
+template <class Fam, bool Odd, class F, class CSink>
 struct colour_stage {
   using V = typename F::V;
   F& f;
@@ -156,16 +157,15 @@ struct colour_stage {
   const uint8_t *su, *sc, *sd;
   ring_row<F::B, ring_green> gu, gc, gd;
   ring_row<F::B, ring_luma> luma;
-  ring_row<F::B, ring_chroma> chroma;
+  CSink chroma;
 
-  PPL_STAGE colour_stage(F& fr, int row)
+  PPL_STAGE colour_stage(F& fr, int row, CSink csink)
       : f(fr), y(row), su(fr.src_at(fr.vrow(row, -1), 0)), sc(fr.src_at(row, 0)),
         sd(fr.src_at(fr.vrow(row, 1), 0)),
         gu(fr.template ring_row_at<ring_green>(fr.vrow(row, -1))),
         gc(fr.template ring_row_at<ring_green>(row)),
         gd(fr.template ring_row_at<ring_green>(fr.vrow(row, 1))),
-        luma(fr.template ring_row_at<ring_luma>(row)),
-        chroma(fr.template ring_row_at<ring_chroma>(row)) {}
+        luma(fr.template ring_row_at<ring_luma>(row)), chroma(csink) {}
 
   PPL_STAGE colour_in<V> in(int k) const {
     const int o = F::B * k;
@@ -203,14 +203,13 @@ struct colour_stage {
       o.b[0] = clamp_u8(add16(c.ge, srai16<1>(c.dv)));
       o.b[1] = clamp_u8(add16(c.go, srai16<2>(add16(c.dv, lane_after(c.dv, r.dv)))));
     }
-    Fam::template colour<!Odd>(f, luma.at(k), chroma.at(k), o);
+    Fam::template colour<!Odd>(f, luma.at(k), chroma, k, o);
   }
 };
 
-template <class Fam, bool L, bool R, class F>
-PPL_RUN void colour_run(F& f, int y, int k0, int k1) {
-  if (y & 1) roll<L, R>(colour_stage<Fam, true, F>(f, y), k0, k1);
-  else roll<L, R>(colour_stage<Fam, false, F>(f, y), k0, k1);
+template <class Fam, bool L, bool R, bool Odd, class F, class CSink>
+PPL_RUN void colour_run(F& f, int y, int k0, int k1, CSink csink) {
+  roll<L, R>(colour_stage<Fam, Odd, F, CSink>(f, y, csink), k0, k1);
 }
 
 // ---- colour conversion -----------------------------------------------------------------------

@@ -78,7 +78,12 @@ inline void green_span(F& f, int b, int e, int y) {
 template <class Fam, block_kind C, int A, class F>
 inline void colour_span(F& f, int b, int e, int y) {
   span<C, A>(f, b, e, [&](auto l, auto r, int k0, int k1) {
-    colour_run<Fam, decltype(l)::value, decltype(r)::value>(f, y, k0, k1);
+    constexpr bool L = decltype(l)::value, R = decltype(r)::value;
+    if (y & 1) {
+      colour_run<Fam, L, R, true>(f, y, k0, k1, typename Fam::no_chroma{});
+    } else {
+      Fam::chroma_row(f, y, [&](auto sink) { colour_run<Fam, L, R, false>(f, y, k0, k1, sink); });
+    }
   });
 }
 
@@ -96,13 +101,14 @@ inline void bilinear_span(F& f, int b, int e, int y) {
   span<C, 0>(f, b, e, [&](auto l, auto r, int k0, int k1) {
     const auto l0 = f.template ring_row_at<ring_luma>(y);
     const auto l1 = f.template ring_row_at<ring_luma>(y + 1);
-    const auto ch = f.template ring_row_at<ring_chroma>(y);
     constexpr bool L = decltype(l)::value, R = decltype(r)::value;
-    run_blocks<L, R>(k0, k1, [&](auto left, auto right, int k) PPL_LAMBDA {
-      rgb_eo<typename F::V> c[2];
-      bilinear_block<decltype(left)::value, decltype(right)::value>(f, y, k, c);
-      Fam::template colour<true>(f, l0.at(k), ch.at(k), c[0]);
-      Fam::template colour<false>(f, l1.at(k), nullptr, c[1]);
+    Fam::chroma_row(f, y, [&](auto ch) {
+      run_blocks<L, R>(k0, k1, [&](auto left, auto right, int k) PPL_LAMBDA {
+        rgb_eo<typename F::V> c[2];
+        bilinear_block<decltype(left)::value, decltype(right)::value>(f, y, k, c);
+        Fam::template colour<true>(f, l0.at(k), ch, k, c[0]);
+        Fam::template colour<false>(f, l1.at(k), typename Fam::no_chroma{}, k, c[1]);
+      });
     });
   });
 }
