@@ -238,62 +238,66 @@ PPL_STAGE V chroma_bytes(const F& f, V r, V g, V b) {
 
 // ---- edge enhancement ---------------------------------------------------------------------------
 // Luma of row y from the luma ring into the family's sink for the row (Sink::write(k, v)
-// stores block k). The columns of a block
-// are, at its even and odd pixels, the difference of the rows below and above (dd) and
-// the sum of the three rows (s). The correction (t x f) >> 6 is formed exactly (no 16-bit
-// wrap), then saturated into the byte.
+// stores block k). The columns of a block are, at its even and odd pixels, the
+// difference of the rows below and above (dd) and the sum of the three rows (s). The
+// correction (t x f) >> 6 is formed exactly (no 16-bit wrap), then saturated into the
+// byte.
+//
+// The run takes two passes: the first stores the columns of the whole run as rows of
+// words, with the column just before and just after it (the reflected one at the edge of
+// the line); the second reads each block's columns and its neighbours one pixel pair
+// away as loads from those rows, in place of shifting them across vectors.
 template <class V>
 struct filter_in {
   V u, c, d;
   template <class Fn> PPL_STAGE filter_in map(Fn fn) const { return {fn(u), fn(c), fn(d)}; }
 };
-template <class V>
-struct filter_cols {
-  V dd_e, dd_o, s_e, s_o, ce, co;
-};
-
-template <class F, class Sink>
-struct filter_stage {
-  using V = typename F::V;
-  ring_row<F::B, ring_luma> u, c, d;
-  Sink out;
-  V thr, factor;
-
-  PPL_STAGE filter_stage(const F& f, int y, Sink sink)
-      : u(f.template ring_row_at<ring_luma>(f.vrow(y, -1))),
-        c(f.template ring_row_at<ring_luma>(y)),
-        d(f.template ring_row_at<ring_luma>(f.vrow(y, 1))), out(sink), thr(f.edge_threshold),
-        factor(f.edge_factor64) {}
-
-  PPL_STAGE filter_in<V> in(int k) const {
-    return {load<V>(u.at(k)), load<V>(c.at(k)), load<V>(d.at(k))};
-  }
-  PPL_STAGE filter_cols<V> cols(const filter_in<V>& i) const {
-    const V ue = even_px(i.u), uo = odd_px(i.u), de = even_px(i.d), d_o = odd_px(i.d);
-    const V ce = even_px(i.c), co = odd_px(i.c);
-    return {sub16(de, ue), sub16(d_o, uo), add16(add16(ue, ce), de), add16(add16(uo, co), d_o),
-            ce, co};
-  }
-  PPL_STAGE void block(int k, const filter_cols<V>& l, const filter_cols<V>& m,
-                       const filter_cols<V>& r) const {
-    const V dv_e = add16(add16(lane_before(l.dd_o, m.dd_o), m.dd_e), m.dd_o);
-    const V dh_e = sub16(m.s_o, lane_before(l.s_o, m.s_o));
-    const V dv_o = add16(add16(m.dd_e, m.dd_o), lane_after(m.dd_e, r.dd_e));
-    const V dh_o = sub16(lane_after(m.s_e, r.s_e), m.s_e);
-    auto enhance = [this](V y0, V dv, V dh) {
-      const V edge = cmpgt_i16(add16(abs_i16(dv), abs_i16(dh)), thr);
-      const V t = and_(edge, add16(dv, dh));
-      return add16(y0, mulhi_i16(slli16<4>(t), factor));
-    };
-    const V ye = enhance(m.ce, dv_e, dh_e);
-    const V yo = enhance(m.co, dv_o, dh_o);
-    out.write(k, interleave_packus16(ye, yo));
-  }
-};
 
 template <bool L, bool R, class F, class Sink>
-PPL_RUN void filter_run(F& f, int y, int k0, int k1, Sink sink) {
-  roll<L, R>(filter_stage<F, Sink>(f, y, sink), k0, k1);
+PPL_RUN void filter_run(F& f, int y, int k0, int k1, Sink out) {
+  using V = typename F::V;
+  constexpr int H = F::B / 2;  // words of a block at the even or the odd pixels
+  const ring_row<F::B, ring_luma> u = f.template ring_row_at<ring_luma>(f.vrow(y, -1));
+  const ring_row<F::B, ring_luma> c = f.template ring_row_at<ring_luma>(y);
+  const ring_row<F::B, ring_luma> d = f.template ring_row_at<ring_luma>(f.vrow(y, 1));
+  // dd and s at the even and at the odd pixels; word j of the line at H + j.
+  enum { dd_e, dd_o, s_e, s_o };
+  alignas(16) int16_t cols[4][1280 / 2 + 2 * H];
+  auto in = [&](int k) PPL_LAMBDA -> filter_in<V> {
+    return {load<V>(u.at(k)), load<V>(c.at(k)), load<V>(d.at(k))};
+  };
+  auto put_cols = [&](int k, const filter_in<V>& i) PPL_LAMBDA {
+    const V ue = even_px(i.u), uo = odd_px(i.u), de = even_px(i.d), d_o = odd_px(i.d);
+    const int o = H + H * k;
+    store_a(cols[dd_e] + o, sub16(de, ue));
+    store_a(cols[dd_o] + o, sub16(d_o, uo));
+    store_a(cols[s_e] + o, add16(add16(ue, even_px(i.c)), de));
+    store_a(cols[s_o] + o, add16(add16(uo, odd_px(i.c)), d_o));
+  };
+  put_cols(k0 - 1, L ? in(k0).map([](V v) { return mirror_before(v); }) : in(k0 - 1));
+  for (int k = k0; k < k1; ++k) put_cols(k, in(k));
+  put_cols(k1, R ? in(k1 - 1).map([](V v) { return mirror_after(v); }) : in(k1));
+
+  const V thr = f.edge_threshold, factor = f.edge_factor64;
+  auto enhance = [thr, factor](V y0, V dv, V dh) PPL_LAMBDA {
+    const V edge = cmpgt_i16(add16(abs_i16(dv), abs_i16(dh)), thr);
+    const V t = and_(edge, add16(dv, dh));
+    return add16(y0, mulhi_i16(slli16<4>(t), factor));
+  };
+  for (int k = k0; k < k1; ++k) {
+    const int o = H + H * k;
+    const V me = load_a<V>(cols[dd_e] + o), mo = load_a<V>(cols[dd_o] + o);
+    const V se = load_a<V>(cols[s_e] + o), so = load_a<V>(cols[s_o] + o);
+    // The odd columns one pixel pair before, the even ones one pixel pair after.
+    const V dv_e = add16(add16(load<V>(cols[dd_o] + o - 1), me), mo);
+    const V dh_e = sub16(so, load<V>(cols[s_o] + o - 1));
+    const V dv_o = add16(add16(me, mo), load<V>(cols[dd_e] + o + 1));
+    const V dh_o = sub16(load<V>(cols[s_e] + o + 1), se);
+    const V yc = load<V>(c.at(k));
+    const V ye = enhance(even_px(yc), dv_e, dh_e);
+    const V yo = enhance(odd_px(yc), dv_o, dh_o);
+    out.write(k, interleave_packus16(ye, yo));
+  }
 }
 
 // ---- quality 2: bilinear block ----------------------------------------------------------------
