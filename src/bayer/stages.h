@@ -3,10 +3,10 @@
 // low 16 bits, sums wrap, shifts are arithmetic, values saturate only where stated.
 //
 // Rows outside the frame come from frame::vrow, columns outside it from the reflected
-// neighbour block (frame::around, and the reflected columns of roll; template flags L
-// and R: the run starts at the first / ends at the last block of its line). Interior
-// runs pass false for both. Each stage runs over a row of blocks (its _run function),
-// handing each block's values to the blocks beside it rather than reading them again.
+// neighbour block (frame::around, and the reflected columns of column_rows; template
+// flags L and R: the run starts at the first / ends at the last block of its line).
+// Interior runs pass false for both. Each stage runs over a row of blocks (its _run
+// function), forming each block's columns once for the blocks beside it.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -53,22 +53,22 @@ PPL_STAGE void correct_blocks(F& f, int y, int k0, int k1) {
 
 // ---- runs over a row of blocks ---------------------------------------------------------------
 // A stage that reads the neighbouring blocks of a row only through values it forms once
-// per block (its columns) runs over the blocks [k0, k1) of a row with each block's columns
-// formed once and handed to the blocks on either side. St::in(k) loads the block's rows,
-// St::cols forms its columns from them, St::block(k, before, here, after) finishes block k.
-// L / R: the run is the first / last block of its line, whose missing neighbour is the
-// reflected block.
-template <bool L, bool R, class St>
-PPL_STAGE void roll(const St& st, int k0, int k1) {
-  auto in = st.in(k0);
-  auto prev = st.cols(L ? in.map([](auto v) { return mirror_before(v); }) : st.in(k0 - 1));
-  auto cur = st.cols(in);
-  for (int k = k0; k < k1; ++k) {
-    in = R && k + 1 == k1 ? in.map([](auto v) { return mirror_after(v); }) : st.in(k + 1);
-    const auto next = st.cols(in);
-    st.block(k, prev, cur, next);
-    prev = cur, cur = next;
-  }
+// per block (its columns: 16-bit lanes of the block's even or odd pixels) runs over the
+// blocks [k0, k1) of a row in two passes. The first stores the columns of every block of
+// the run, and of the block just before and just after it, as rows of words: put(k,
+// in(k)) with word j of the line at B / 2 + j of its row. L / R: the run starts at the
+// first / ends at the last block of its line, whose missing neighbour is the reflected
+// block. The second pass reads a block's own columns and its neighbours' one pixel pair
+// away as loads from those rows, in place of shifting them across vectors, and its loop
+// keeps its values in registers.
+template <int B>
+constexpr int column_row_words = 1280 / 2 + B;
+
+template <bool L, bool R, class In, class Put>
+PPL_STAGE void column_rows(int k0, int k1, In&& in, Put&& put) {
+  put(k0 - 1, L ? in(k0).map([](auto v) { return mirror_before(v); }) : in(k0 - 1));
+  for (int k = k0; k < k1; ++k) put(k, in(k));
+  put(k1, R ? in(k1 - 1).map([](auto v) { return mirror_after(v); }) : in(k1));
 }
 
 // A stage that reads its neighbours from the frame row block by block: fn(left, right,
@@ -187,29 +187,51 @@ struct colour_stage {
     return c;
   }
   // The blue row takes the red difference of the left neighbour's last red site and the
-  // blue one of the right neighbour's first blue site; the red row the other way round.
-  PPL_STAGE void block(int k, const colour_cols<V>& l, const colour_cols<V>& c,
-                       const colour_cols<V>& r) const {
+  // blue one of the right neighbour's first blue site; the red row the other way round:
+  // before is the vector of the differences one pixel pair earlier (dv in the blue row,
+  // dh in the red row), after the other one a pixel pair later.
+  PPL_STAGE void block(int k, const colour_cols<V>& c, V before, V after) const {
     rgb_eo<V> o;
     o.g[0] = c.ge, o.g[1] = c.go;
     if constexpr (!Odd) {
       o.b[0] = c.x;
-      o.r[0] = clamp_u8(add16(c.ge, srai16<2>(add16(c.dv, lane_before(l.dv, c.dv)))));
+      o.r[0] = clamp_u8(add16(c.ge, srai16<2>(add16(c.dv, before))));
       o.r[1] = clamp_u8(add16(c.go, srai16<1>(c.dv)));
-      o.b[1] = clamp_u8(add16(c.go, srai16<1>(add16(c.dh, lane_after(c.dh, r.dh)))));
+      o.b[1] = clamp_u8(add16(c.go, srai16<1>(add16(c.dh, after))));
     } else {
       o.r[1] = c.x;
-      o.r[0] = clamp_u8(add16(c.ge, srai16<1>(add16(lane_before(l.dh, c.dh), c.dh))));
+      o.r[0] = clamp_u8(add16(c.ge, srai16<1>(add16(before, c.dh))));
       o.b[0] = clamp_u8(add16(c.ge, srai16<1>(c.dv)));
-      o.b[1] = clamp_u8(add16(c.go, srai16<2>(add16(c.dv, lane_after(c.dv, r.dv)))));
+      o.b[1] = clamp_u8(add16(c.go, srai16<2>(add16(c.dv, after))));
     }
     Fam::template colour<!Odd>(f, luma.at(k), chroma, k, o);
   }
 };
 
+// The differences dv and dh go through rows of words (column_rows).
 template <class Fam, bool L, bool R, bool Odd, class F, class CSink>
 PPL_RUN void colour_run(F& f, int y, int k0, int k1, CSink csink) {
-  roll<L, R>(colour_stage<Fam, Odd, F, CSink>(f, y, csink), k0, k1);
+  using V = typename F::V;
+  constexpr int H = F::B / 2;
+  const colour_stage<Fam, Odd, F, CSink> st(f, y, csink);
+  alignas(16) int16_t dv[column_row_words<F::B>], dh[column_row_words<F::B>];
+  column_rows<L, R>(
+      k0, k1, [&st](int k) PPL_LAMBDA { return st.in(k); },
+      [&](int k, const colour_in<V>& i) PPL_LAMBDA {
+        const colour_cols<V> c = st.cols(i);
+        store_a(dv + H + H * k, c.dv);
+        store_a(dh + H + H * k, c.dh);
+      });
+  const int16_t* const before = Odd ? dh : dv;
+  const int16_t* const after = Odd ? dv : dh;
+  for (int k = k0; k < k1; ++k) {
+    const int o = H + H * k;
+    const V sc = load<V>(st.sc + F::B * k), gc = load<V>(st.gc.at(k));
+    colour_cols<V> c;
+    c.ge = even_px(gc), c.go = odd_px(gc), c.x = Odd ? odd_px(sc) : even_px(sc);
+    c.dv = load_a<V>(dv + o), c.dh = load_a<V>(dh + o);
+    st.block(k, c, load<V>(before + o - 1), load<V>(after + o + 1));
+  }
 }
 
 // ---- colour conversion -----------------------------------------------------------------------
@@ -242,11 +264,7 @@ PPL_STAGE V chroma_bytes(const F& f, V r, V g, V b) {
 // difference of the rows below and above (dd) and the sum of the three rows (s). The
 // correction (t x f) >> 6 is formed exactly (no 16-bit wrap), then saturated into the
 // byte.
-//
-// The run takes two passes: the first stores the columns of the whole run as rows of
-// words, with the column just before and just after it (the reflected one at the edge of
-// the line); the second reads each block's columns and its neighbours one pixel pair
-// away as loads from those rows, in place of shifting them across vectors.
+// The columns go through rows of words (column_rows).
 template <class V>
 struct filter_in {
   V u, c, d;
@@ -262,21 +280,20 @@ PPL_RUN void filter_run(F& f, int y, int k0, int k1, Sink out) {
   const ring_row<F::B, ring_luma> d = f.template ring_row_at<ring_luma>(f.vrow(y, 1));
   // dd and s at the even and at the odd pixels; word j of the line at H + j.
   enum { dd_e, dd_o, s_e, s_o };
-  alignas(16) int16_t cols[4][1280 / 2 + 2 * H];
-  auto in = [&](int k) PPL_LAMBDA -> filter_in<V> {
-    return {load<V>(u.at(k)), load<V>(c.at(k)), load<V>(d.at(k))};
-  };
-  auto put_cols = [&](int k, const filter_in<V>& i) PPL_LAMBDA {
-    const V ue = even_px(i.u), uo = odd_px(i.u), de = even_px(i.d), d_o = odd_px(i.d);
-    const int o = H + H * k;
-    store_a(cols[dd_e] + o, sub16(de, ue));
-    store_a(cols[dd_o] + o, sub16(d_o, uo));
-    store_a(cols[s_e] + o, add16(add16(ue, even_px(i.c)), de));
-    store_a(cols[s_o] + o, add16(add16(uo, odd_px(i.c)), d_o));
-  };
-  put_cols(k0 - 1, L ? in(k0).map([](V v) { return mirror_before(v); }) : in(k0 - 1));
-  for (int k = k0; k < k1; ++k) put_cols(k, in(k));
-  put_cols(k1, R ? in(k1 - 1).map([](V v) { return mirror_after(v); }) : in(k1));
+  alignas(16) int16_t cols[4][column_row_words<F::B>];
+  column_rows<L, R>(
+      k0, k1,
+      [&](int k) PPL_LAMBDA -> filter_in<V> {
+        return {load<V>(u.at(k)), load<V>(c.at(k)), load<V>(d.at(k))};
+      },
+      [&](int k, const filter_in<V>& i) PPL_LAMBDA {
+        const V ue = even_px(i.u), uo = odd_px(i.u), de = even_px(i.d), d_o = odd_px(i.d);
+        const int o = H + H * k;
+        store_a(cols[dd_e] + o, sub16(de, ue));
+        store_a(cols[dd_o] + o, sub16(d_o, uo));
+        store_a(cols[s_e] + o, add16(add16(ue, even_px(i.c)), de));
+        store_a(cols[s_o] + o, add16(add16(uo, odd_px(i.c)), d_o));
+      });
 
   const V thr = f.edge_threshold, factor = f.edge_factor64;
   auto enhance = [thr, factor](V y0, V dv, V dh) PPL_LAMBDA {
