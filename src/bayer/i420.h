@@ -179,8 +179,9 @@ struct i420_family {
   }
 
   // ---- the luma filter's stores ----------------------------------------------------------------
-  // Where the filter leaves row y of the line pair: at full size straight in its plane
-  // row, else in the enhanced-luma ring for the output to decimate or widen.
+  // Where the filter leaves the rows y and y + 1 of the line pair: at full size straight
+  // in their plane rows, else in the enhanced-luma ring for the output to decimate or
+  // widen.
   template <int B>
   struct ring_sink {
     uint8_t* row;
@@ -193,15 +194,15 @@ struct i420_family {
     template <class V> PPL_STAGE void write(int k, V v) const { put<B, HM>(row, len, B * k, v); }
   };
   template <class F, class Fn>
-  static void filtered_row(F& f, int y, Fn&& fn) {
+  static void filtered_rows(F& f, int y, Fn&& fn) {
     constexpr int B = F::B;
     const auto& s = f.out;
     if (s.mode == 0) {
-      uint8_t* const row = y & 1 ? s.y1 : s.y0;
-      if (s.hm) fn(plane_sink<B, true>{row, s.wo});
-      else fn(plane_sink<B, false>{row, s.wo});
+      if (s.hm) fn(plane_sink<B, true>{s.y0, s.wo}, plane_sink<B, true>{s.y1, s.wo});
+      else fn(plane_sink<B, false>{s.y0, s.wo}, plane_sink<B, false>{s.y1, s.wo});
     } else {
-      fn(ring_sink<B>{f.template ring_row_at<ring_luma_final>(y).row});
+      fn(ring_sink<B>{f.template ring_row_at<ring_luma_final>(y).row},
+         ring_sink<B>{f.template ring_row_at<ring_luma_final>(y + 1).row});
     }
   }
 
@@ -295,7 +296,7 @@ struct i420_family {
     switch (s.mode) {
       case 0:
         // The colour stage has stored the chroma (chroma_row), at quality 0 the filter the
-        // luma (filtered_row).
+        // luma (filtered_rows).
         if constexpr (Q != 0) {
           for (int b = b0; b < e; ++b) {
             put<F::B, HM>(s.y0, s.wo, F::B * b, load<V>(l0.at(b)));

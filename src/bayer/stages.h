@@ -259,40 +259,49 @@ PPL_STAGE V chroma_bytes(const F& f, V r, V g, V b) {
 }
 
 // ---- edge enhancement ---------------------------------------------------------------------------
-// Luma of row y from the luma ring into the family's sink for the row (Sink::write(k, v)
-// stores block k). The columns of a block are, at its even and odd pixels, the
-// difference of the rows below and above (dd) and the sum of the three rows (s). The
-// correction (t x f) >> 6 is formed exactly (no 16-bit wrap), then saturated into the
-// byte.
-// The columns go through rows of words (column_rows).
+// Luma of the rows y (even) and y + 1 of a line pair from the luma ring into the
+// family's sinks for the rows (Sink::write(k, v) stores block k). The columns of a block
+// are, at its even and odd pixels, the difference of the rows below and above (dd) and
+// the sum of the three rows (s); both rows are formed from one load and split of the
+// four rows they read. The correction (t x f) >> 6 is formed exactly (no 16-bit wrap),
+// then saturated into the byte. The columns go through rows of words (column_rows).
 template <class V>
 struct filter_in {
-  V u, c, d;
-  template <class Fn> PPL_STAGE filter_in map(Fn fn) const { return {fn(u), fn(c), fn(d)}; }
+  V u, c0, c1, d;  // rows y - 1 .. y + 2 as the two rows see them
+  template <class Fn> PPL_STAGE filter_in map(Fn fn) const {
+    return {fn(u), fn(c0), fn(c1), fn(d)};
+  }
 };
 
 template <bool L, bool R, class F, class Sink>
-PPL_RUN void filter_run(F& f, int y, int k0, int k1, Sink out) {
+PPL_RUN void filter_run(F& f, int y, int k0, int k1, Sink out0, Sink out1) {
   using V = typename F::V;
   constexpr int H = F::B / 2;  // words of a block at the even or the odd pixels
   const ring_row<F::B, ring_luma> u = f.template ring_row_at<ring_luma>(f.vrow(y, -1));
-  const ring_row<F::B, ring_luma> c = f.template ring_row_at<ring_luma>(y);
-  const ring_row<F::B, ring_luma> d = f.template ring_row_at<ring_luma>(f.vrow(y, 1));
-  // dd and s at the even and at the odd pixels; word j of the line at H + j.
+  const ring_row<F::B, ring_luma> c0 = f.template ring_row_at<ring_luma>(y);
+  const ring_row<F::B, ring_luma> c1 = f.template ring_row_at<ring_luma>(y + 1);
+  const ring_row<F::B, ring_luma> d = f.template ring_row_at<ring_luma>(f.vrow(y + 1, 1));
+  // dd and s at the even and at the odd pixels of each row; word j of the line at H + j.
   enum { dd_e, dd_o, s_e, s_o };
-  alignas(16) int16_t cols[4][column_row_words<F::B>];
+  alignas(16) int16_t cols[2][4][column_row_words<F::B>];
   column_rows<L, R>(
       k0, k1,
       [&](int k) PPL_LAMBDA -> filter_in<V> {
-        return {load<V>(u.at(k)), load<V>(c.at(k)), load<V>(d.at(k))};
+        return {load<V>(u.at(k)), load<V>(c0.at(k)), load<V>(c1.at(k)), load<V>(d.at(k))};
       },
       [&](int k, const filter_in<V>& i) PPL_LAMBDA {
         const V ue = even_px(i.u), uo = odd_px(i.u), de = even_px(i.d), d_o = odd_px(i.d);
+        const V ae = even_px(i.c0), ao = odd_px(i.c0), be = even_px(i.c1), bo = odd_px(i.c1);
+        const V te = add16(ae, be), to = add16(ao, bo);
         const int o = H + H * k;
-        store_a(cols[dd_e] + o, sub16(de, ue));
-        store_a(cols[dd_o] + o, sub16(d_o, uo));
-        store_a(cols[s_e] + o, add16(add16(ue, even_px(i.c)), de));
-        store_a(cols[s_o] + o, add16(add16(uo, odd_px(i.c)), d_o));
+        store_a(cols[0][dd_e] + o, sub16(be, ue));
+        store_a(cols[0][dd_o] + o, sub16(bo, uo));
+        store_a(cols[0][s_e] + o, add16(te, ue));
+        store_a(cols[0][s_o] + o, add16(to, uo));
+        store_a(cols[1][dd_e] + o, sub16(de, ae));
+        store_a(cols[1][dd_o] + o, sub16(d_o, ao));
+        store_a(cols[1][s_e] + o, add16(te, de));
+        store_a(cols[1][s_o] + o, add16(to, d_o));
       });
 
   const V thr = f.edge_threshold, factor = f.edge_factor64;
@@ -301,19 +310,22 @@ PPL_RUN void filter_run(F& f, int y, int k0, int k1, Sink out) {
     const V t = and_(edge, add16(dv, dh));
     return add16(y0, mulhi_i16(slli16<4>(t), factor));
   };
-  for (int k = k0; k < k1; ++k) {
+  auto row = [&](const int16_t (&cr)[4][column_row_words<F::B>], const uint8_t* c, int k)
+      PPL_LAMBDA {
     const int o = H + H * k;
-    const V me = load_a<V>(cols[dd_e] + o), mo = load_a<V>(cols[dd_o] + o);
-    const V se = load_a<V>(cols[s_e] + o), so = load_a<V>(cols[s_o] + o);
+    const V me = load_a<V>(cr[dd_e] + o), mo = load_a<V>(cr[dd_o] + o);
+    const V se = load_a<V>(cr[s_e] + o), so = load_a<V>(cr[s_o] + o);
     // The odd columns one pixel pair before, the even ones one pixel pair after.
-    const V dv_e = add16(add16(load<V>(cols[dd_o] + o - 1), me), mo);
-    const V dh_e = sub16(so, load<V>(cols[s_o] + o - 1));
-    const V dv_o = add16(add16(me, mo), load<V>(cols[dd_e] + o + 1));
-    const V dh_o = sub16(load<V>(cols[s_e] + o + 1), se);
-    const V yc = load<V>(c.at(k));
-    const V ye = enhance(even_px(yc), dv_e, dh_e);
-    const V yo = enhance(odd_px(yc), dv_o, dh_o);
-    out.write(k, interleave_packus16(ye, yo));
+    const V dv_e = add16(add16(load<V>(cr[dd_o] + o - 1), me), mo);
+    const V dh_e = sub16(so, load<V>(cr[s_o] + o - 1));
+    const V dv_o = add16(add16(me, mo), load<V>(cr[dd_e] + o + 1));
+    const V dh_o = sub16(load<V>(cr[s_e] + o + 1), se);
+    const V yc = load<V>(c);
+    return interleave_packus16(enhance(even_px(yc), dv_e, dh_e), enhance(odd_px(yc), dv_o, dh_o));
+  };
+  for (int k = k0; k < k1; ++k) {
+    out0.write(k, row(cols[0], c0.at(k), k));
+    out1.write(k, row(cols[1], c1.at(k), k));
   }
 }
 

@@ -87,11 +87,12 @@ inline void colour_span(F& f, int b, int e, int y) {
   });
 }
 
+// The luma filter of both rows of the line pair at row y.
 template <class Fam, block_kind C, class F>
 inline void filter_span(F& f, int b, int e, int y) {
   span<C, 0>(f, b, e, [&](auto l, auto r, int k0, int k1) {
-    Fam::filtered_row(f, y, [&](auto sink) {
-      filter_run<decltype(l)::value, decltype(r)::value>(f, y, k0, k1, sink);
+    Fam::filtered_rows(f, y, [&](auto sink0, auto sink1) {
+      filter_run<decltype(l)::value, decltype(r)::value>(f, y, k0, k1, sink0, sink1);
     });
   });
 }
@@ -136,7 +137,6 @@ inline void step(F& f, int p, int b, int e) {
       colour_span<Fam, C, 1>(f, b, e, y + 2);
     }
     filter_span<Fam, C>(f, b, e, y);
-    filter_span<Fam, C>(f, b, e, y + 1);
   } else if constexpr (Q == 1) {
     if constexpr (top) {
       correct_span<C, 2, false>(f, p, b, e, 0);
