@@ -23,32 +23,59 @@ template <class V> inline V clamp_u8(V x) {
 // A sample s of row parity r and column parity c becomes a byte of the table of r and c:
 // the correction depends on nothing else, so frame_setup builds the tables from the gain
 // and offset lanes and the gamma table, and each sample costs one lookup.
+// Four samples from an even column corrected at once: each of the four tables of the row
+// holds the corrected byte at its place in the group (little-endian), so the group is the
+// or of four lookups, each a load folded into the or.
+PPL_STAGE uint32_t correct_group(const uint32_t (&t)[4][256], uint32_t x) {
+  return t[0][x & 0xff] | t[1][(x >> 8) & 0xff] | t[2][(x >> 16) & 0xff] | t[3][x >> 24];
+}
+PPL_STAGE uint64_t correct_u64(const uint32_t (&t)[4][256], uint64_t x) {
+  return correct_group(t, static_cast<uint32_t>(x)) |
+         uint64_t{correct_group(t, static_cast<uint32_t>(x >> 32))} << 32;
+}
+
 // n bytes of a row (n a multiple of 8, from an even column) corrected in place, four
-// samples at a time: each of the four tables of the row holds the corrected byte at its
-// place in the group (little-endian), so the group is the or of four lookups, each a
-// load folded into the or, and one store. The stages read the corrected blocks only once
+// samples to a store. The stages read the corrected blocks of an interior run only once
 // the whole run is corrected, so that no load waits for the stores before it.
 PPL_STAGE void correct_bytes(uint8_t* p, int n, const uint32_t (&t)[4][256]) {
-  auto group = [&t](uint32_t x) PPL_LAMBDA {
-    return t[0][x & 0xff] | t[1][(x >> 8) & 0xff] | t[2][(x >> 16) & 0xff] | t[3][x >> 24];
-  };
 #pragma GCC unroll 2
   for (int h = 0; h < n; h += 8) {
     uint64_t x;
     std::memcpy(&x, p + h, 8);
-    const uint32_t lo = group(static_cast<uint32_t>(x)), hi = group(static_cast<uint32_t>(x >> 32));
+    const uint32_t lo = correct_group(t, static_cast<uint32_t>(x));
+    const uint32_t hi = correct_group(t, static_cast<uint32_t>(x >> 32));
     std::memcpy(p + h, &lo, 4);
     std::memcpy(p + h + 4, &hi, 4);
   }
 }
+// The same one block at a time, each stored as one vector: the border kernels read the
+// blocks they correct straight away, and a block load is then served from its store
+// rather than waiting for four stores to reach the cache.
+template <class V>
+PPL_STAGE void correct_blocks_v(uint8_t* p, int n, const uint32_t (&t)[4][256]) {
+  for (int h = 0; h < n; h += V::bytes) {
+    uint64_t x[V::bytes / 8];
+    std::memcpy(x, p + h, sizeof x);
+    if constexpr (V::bytes == 16)
+      store(p + h, from_u64(correct_u64(t, x[0]), correct_u64(t, x[1])));
+    else
+      store(p + h, from_u64(correct_u64(t, x[0])));
+  }
+}
 
-// Rows y (even) and y + 1 of the blocks [k0, k1), corrected in place.
-template <class F>
+// Rows y (even) and y + 1 of the blocks [k0, k1), corrected in place; Vec: a vector
+// store per block (correct_blocks_v).
+template <bool Vec = false, class F>
 PPL_STAGE void correct_blocks(F& f, int y, int k0, int k1) {
   uint8_t* const p = f.src_at(y, k0);
   const int n = F::B * (k1 - k0);
-  correct_bytes(p, n, f.correction[0]);
-  correct_bytes(p + f.W, n, f.correction[1]);
+  if constexpr (Vec) {
+    correct_blocks_v<typename F::V>(p, n, f.correction[0]);
+    correct_blocks_v<typename F::V>(p + f.W, n, f.correction[1]);
+  } else {
+    correct_bytes(p, n, f.correction[0]);
+    correct_bytes(p + f.W, n, f.correction[1]);
+  }
 }
 
 // ---- runs over a row of blocks ---------------------------------------------------------------

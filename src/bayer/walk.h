@@ -61,7 +61,7 @@ inline void correct_span(F& f, int p, int b, int e, int y) {
     span<C, A>(f, b, e, [&](auto, auto, int k0, int k1) {
       if constexpr (Sampled && C == block_kind::left)
         if (f.stats && (p & 1)) save_raw(f, f.src_at(y, A));
-      correct_blocks(f, y, k0, k1);
+      correct_blocks<true>(f, y, k0, k1);
     });
   }
 }
