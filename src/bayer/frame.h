@@ -98,6 +98,14 @@ struct frame {
   V edge_threshold, edge_factor64;
   V grad30;
 
+  // The colour differences S - G of the green stage's rows at their non-green sites (the
+  // even pixels of an even row, the odd pixels of an odd row) as 16-bit words, in the
+  // slots of the green ring: word j of row y at diff_row(y) + j. The word before the
+  // first one (odd rows) and after the last one (even rows) holds the reflected column.
+  alignas(16) int16_t diff[6][1280 / 2 + 2 * B / 2];
+  int16_t* diff_row(int y) { return diff[y % ring_rows(ring_green)] + B / 2; }
+  const int16_t* diff_row(int y) const { return diff[y % ring_rows(ring_green)] + B / 2; }
+
   // Statistics: the grid column of each block, 0xff outside the grid.
   bool stats;
   uint8_t grid_col[1280 / 8];

@@ -3,10 +3,10 @@
 // low 16 bits, sums wrap, shifts are arithmetic, values saturate only where stated.
 //
 // Rows outside the frame come from frame::vrow, columns outside it from the reflected
-// neighbour block (frame::around, and the reflected columns of column_rows; template
-// flags L and R: the run starts at the first / ends at the last block of its line).
-// Interior runs pass false for both. Each stage runs over a row of blocks (its _run
-// function), forming each block's columns once for the blocks beside it.
+// neighbour block (frame::around, the reflected columns of column_rows and of the diff
+// rows; template flags L and R: the run starts at the first / ends at the last block of
+// its line). Interior runs pass false for both. Each stage runs over a row of blocks (its
+// _run function), forming each block's columns once for the blocks beside it.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -112,7 +112,9 @@ PPL_STAGE void run_blocks(int k0, int k1, Fn&& fn) {
 
 // ---- direction-adaptive green ------------------------------------------------------------
 // Green of row y, blocks [k0, k1) into the green ring: the sample at green sites, the
-// estimate at the blue (even row, Odd false) or red (odd row) sites.
+// estimate at the blue (even row, Odd false) or red (odd row) sites; and the difference
+// of the sample and the stored green at those sites into the row's diff_row, for the
+// colour stage.
 template <bool L, bool R, bool Odd, class F>
 PPL_RUN void green_run(F& f, int y, int k0, int k1) {
   using V = typename F::V;
@@ -123,6 +125,7 @@ PPL_RUN void green_run(F& f, int y, int k0, int k1) {
   const uint8_t* const pd2 = f.src_at(f.vrow(y, 2), 0);
   const V grad30 = f.grad30;
   const auto out_row = f.template ring_row_at<ring_green>(y);
+  int16_t* const diff = f.diff_row(y);
   run_blocks<L, R>(k0, k1, [&](auto left, auto right, int k) PPL_LAMBDA {
     const int o = F::B * k;
     // The row and the row one pixel pair before and after.
@@ -154,23 +157,25 @@ PPL_RUN void green_run(F& f, int y, int k0, int k1) {
     const V g = add16(srai16<1>(x), e);
     // Saturating packs clamp the estimate into its byte beside the green samples.
     store(out_row.at(k), Odd ? interleave_packus16(gl, g) : interleave_packus16(g, gr));
+    store_a(diff + F::B / 2 * k, sub16(x, clamp_u8(g)));
+    // The reflected columns: -1 is 1 (an odd row's first difference), W is W - 2 (an even
+    // row's last one).
+    if constexpr (Odd && decltype(left)::value) diff[-1] = diff[0];
+    if constexpr (!Odd && decltype(right)::value) {
+      const int last = F::B / 2 * (k + 1) - 1;
+      diff[last + 1] = diff[last];
+    }
   });
 }
 
 // ---- red and blue from colour differences ---------------------------------------------------
-// R, G, B of row y from the corrected samples and the green ring (rows y - 1 .. y + 1),
-// handed to the family with Fam::colour, with the family's chroma sink for the row
-// (Fam::chroma_row; none for an odd row). The columns of a block: the differences
-// D = S - G at the non-green sites, dv the sum of the rows above and below and dh the
-// row's own; the greens of the row at its even and odd pixels (the samples at the green
-// sites); and x, the row's own colour at its blue (even row) or red (odd row) sites.
-template <class V>
-struct colour_in {
-  V su, sd, gu, gd, sc, gc;
-  template <class Fn> PPL_STAGE colour_in map(Fn fn) const {
-    return {fn(su), fn(sd), fn(gu), fn(gd), fn(sc), fn(gc)};
-  }
-};
+// R, G, B of row y from the corrected samples, the green ring and the green stage's
+// differences D = S - G at the non-green sites (rows y - 1 .. y + 1), handed to the
+// family with Fam::colour, with the family's chroma sink for the row (Fam::chroma_row;
+// none for an odd row). The columns of a block: dv, the sum of the differences of the
+// rows above and below, and dh, the row's own; the greens of the row at its even and odd
+// pixels (the samples at the green sites); and x, the row's own colour at its blue (even
+// row) or red (odd row) sites.
 template <class V>
 struct colour_cols {
   V dv, dh, ge, go, x;
@@ -180,39 +185,15 @@ template <class Fam, bool Odd, class F, class CSink>
 struct colour_stage {
   using V = typename F::V;
   F& f;
-  int y;
-  const uint8_t *su, *sc, *sd;
-  ring_row<F::B, ring_green> gu, gc, gd;
+  const uint8_t* sc;
+  ring_row<F::B, ring_green> gc;
   ring_row<F::B, ring_luma> luma;
   CSink chroma;
 
   PPL_STAGE colour_stage(F& fr, int row, CSink csink)
-      : f(fr), y(row), su(fr.src_at(fr.vrow(row, -1), 0)), sc(fr.src_at(row, 0)),
-        sd(fr.src_at(fr.vrow(row, 1), 0)),
-        gu(fr.template ring_row_at<ring_green>(fr.vrow(row, -1))),
-        gc(fr.template ring_row_at<ring_green>(row)),
-        gd(fr.template ring_row_at<ring_green>(fr.vrow(row, 1))),
+      : f(fr), sc(fr.src_at(row, 0)), gc(fr.template ring_row_at<ring_green>(row)),
         luma(fr.template ring_row_at<ring_luma>(row)), chroma(csink) {}
 
-  PPL_STAGE colour_in<V> in(int k) const {
-    const int o = F::B * k;
-    return {load<V>(su + o),    load<V>(sd + o), load<V>(gu.at(k)),
-            load<V>(gd.at(k)), load<V>(sc + o), load<V>(gc.at(k))};
-  }
-  PPL_STAGE colour_cols<V> cols(const colour_in<V>& i) const {
-    colour_cols<V> c;
-    c.ge = even_px(i.gc), c.go = odd_px(i.gc);
-    if constexpr (!Odd) {  // blue row: red differences above and below, blue ones in the row
-      c.x = even_px(i.sc);
-      c.dv = add16(sub16(odd_px(i.su), odd_px(i.gu)), sub16(odd_px(i.sd), odd_px(i.gd)));
-      c.dh = sub16(c.x, c.ge);
-    } else {  // red row: blue differences above and below, red ones in the row
-      c.x = odd_px(i.sc);
-      c.dv = add16(sub16(even_px(i.su), even_px(i.gu)), sub16(even_px(i.sd), even_px(i.gd)));
-      c.dh = sub16(c.x, c.go);
-    }
-    return c;
-  }
   // The blue row takes the red difference of the left neighbour's last red site and the
   // blue one of the right neighbour's first blue site; the red row the other way round:
   // before is the vector of the differences one pixel pair earlier (dv in the blue row,
@@ -235,29 +216,27 @@ struct colour_stage {
   }
 };
 
-// The differences dv and dh go through rows of words (column_rows).
+// The differences come from the green stage's diff rows: dv the sum of the rows above
+// and below, dh the row's own, each also one pixel pair before or after.
 template <class Fam, bool L, bool R, bool Odd, class F, class CSink>
 PPL_RUN void colour_run(F& f, int y, int k0, int k1, CSink csink) {
   using V = typename F::V;
   constexpr int H = F::B / 2;
   const colour_stage<Fam, Odd, F, CSink> st(f, y, csink);
-  alignas(16) int16_t dv[column_row_words<F::B>], dh[column_row_words<F::B>];
-  column_rows<L, R>(
-      k0, k1, [&st](int k) PPL_LAMBDA { return st.in(k); },
-      [&](int k, const colour_in<V>& i) PPL_LAMBDA {
-        const colour_cols<V> c = st.cols(i);
-        store_a(dv + H + H * k, c.dv);
-        store_a(dh + H + H * k, c.dh);
-      });
-  const int16_t* const before = Odd ? dh : dv;
-  const int16_t* const after = Odd ? dv : dh;
+  const int16_t* const du = f.diff_row(f.vrow(y, -1));
+  const int16_t* const dc = f.diff_row(y);
+  const int16_t* const dd = f.diff_row(f.vrow(y, 1));
+  // Blue row: dv one pair before, dh one pair after; red row the other way round.
+  constexpr int dv_at = Odd ? 1 : -1;
   for (int k = k0; k < k1; ++k) {
-    const int o = H + H * k;
+    const int o = H * k;
     const V sc = load<V>(st.sc + F::B * k), gc = load<V>(st.gc.at(k));
     colour_cols<V> c;
     c.ge = even_px(gc), c.go = odd_px(gc), c.x = Odd ? odd_px(sc) : even_px(sc);
-    c.dv = load_a<V>(dv + o), c.dh = load_a<V>(dh + o);
-    st.block(k, c, load<V>(before + o - 1), load<V>(after + o + 1));
+    c.dv = add16(load_a<V>(du + o), load_a<V>(dd + o)), c.dh = load_a<V>(dc + o);
+    const V dv_n = add16(load<V>(du + o + dv_at), load<V>(dd + o + dv_at));
+    const V dh_n = load<V>(dc + o - dv_at);
+    st.block(k, c, Odd ? dh_n : dv_n, Odd ? dv_n : dh_n);
   }
 }
 
