@@ -155,9 +155,10 @@ PPL_RUN void green_run(F& f, int y, int k0, int k1) {
     const V toward = sub16(xor_(sub16(v2, h2), smaller_h), smaller_h);
     const V e = srai16<2>(add16(add16(h2, v2), and_(directional, toward)));
     const V g = add16(srai16<1>(x), e);
-    // Saturating packs clamp the estimate into its byte beside the green samples.
-    store(out_row.at(k), Odd ? interleave_packus16(gl, g) : interleave_packus16(g, gr));
-    store_a(diff + F::B / 2 * k, sub16(x, clamp_u8(g)));
+    // The estimate, clamped into its byte, beside the green samples of the row.
+    const V cg = clamp_u8(g);
+    store(out_row.at(k), Odd ? or_(gl, slli16<8>(cg)) : or_(cg, and_(s.c, set1_i16<V>(-256))));
+    store_a(diff + F::B / 2 * k, sub16(x, cg));
     // The reflected columns: -1 is 1 (an odd row's first difference), W is W - 2 (an even
     // row's last one).
     if constexpr (Odd && decltype(left)::value) diff[-1] = diff[0];
