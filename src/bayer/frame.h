@@ -86,8 +86,10 @@ struct frame {
   uint32_t quality;
   uint8_t* ring[4];
 
-  // Raw-sample correction by row parity and column parity (see correct_bytes).
-  alignas(16) uint8_t correction[2][2][256];
+  // Raw-sample correction by row parity and place j in a group of four samples from an
+  // even column, the corrected byte already at its place (shifted by 8 j): see
+  // correct_bytes.
+  alignas(64) uint32_t correction[2][4][256];
   // The YUV conversion of the YUV families (I420, YUYV, UYVY): rows Y, U and V of
   // yuv_coef and the terms added before their shifts. Other families keep their own
   // matrices in their state.
@@ -95,6 +97,14 @@ struct frame {
   // Edge enhancement: threshold, and the factor scaled for an exact high-word product.
   V edge_threshold, edge_factor64;
   V grad30;
+
+  // The colour differences S - G of the green stage's rows at their non-green sites (the
+  // even pixels of an even row, the odd pixels of an odd row) as 16-bit words, in the
+  // slots of the green ring: word j of row y at diff_row(y) + j. The word before the
+  // first one (odd rows) and after the last one (even rows) holds the reflected column.
+  alignas(16) int16_t diff[6][1280 / 2 + 2 * B / 2];
+  int16_t* diff_row(int y) { return diff[y % ring_rows(ring_green)] + B / 2; }
+  const int16_t* diff_row(int y) const { return diff[y % ring_rows(ring_green)] + B / 2; }
 
   // Statistics: the grid column of each block, 0xff outside the grid.
   bool stats;
@@ -158,7 +168,9 @@ void frame_setup(frame<Path, Fam>& f, ppl_context* ctx, uint8_t* src) {
       const int32_t delta = r ? par.delta_vec_odd[c] : par.delta_vec_even[c];
       for (uint32_t s = 0; s < 256; ++s) {
         const int32_t v = static_cast<int32_t>(((s * gain) & 0xffffu) >> 5) + delta;
-        f.correction[r][c][s] = ctx->rgb_gamma_table[v < 0 ? 0 : v > 255 ? 255 : v];
+        const uint32_t out = ctx->rgb_gamma_table[v < 0 ? 0 : v > 255 ? 255 : v];
+        f.correction[r][c][s] = out << (8 * c);
+        f.correction[r][c + 2][s] = out << (8 * c + 16);
       }
     }
   for (int i = 0; i < 3; ++i) {

@@ -1,6 +1,7 @@
-// The I420 family of the Bayer engine: how the colour stage leaves luma and chroma in
-// the rings, how a finished block is stored in the three planes at every decimation
-// mode with both mirrors, quality 3, and the substitute frame of qualities 4 and 5.
+// The I420 family of the Bayer engine: where the colour stage and the luma filter leave
+// their rows (the rings, or at full size the planes themselves), how a finished block is
+// stored in the three planes at every decimation mode with both mirrors, quality 3, and
+// the substitute frame of qualities 4 and 5.
 //
 // Every mode is one picture in source orientation, stored block by block:
 //  0   full size: luma of both rows, chroma of the even row's even pixels;
@@ -129,13 +130,80 @@ struct i420_family {
     }
   }
 
-  // ---- the colour stage's ring stores -------------------------------------------------------
-  // A block row into the luma ring at luma and, for an even row (Even), the chroma ring
-  // at chroma.
-  template <bool Even, class F, class V>
-  static PPL_STAGE void colour(F& f, uint8_t* luma, uint8_t* chroma, const rgb_eo<V>& c) {
+  // ---- the colour stage's stores -------------------------------------------------------------
+  // A block row into the luma ring at luma and, for an even row (Even), its chroma, the
+  // words of U and V at the even pixels, into the row's chroma sink (chroma_row): at full
+  // size straight into the U and V plane rows, else into the chroma ring (U0 V0 U2 V2 ...)
+  // for the output.
+  struct no_chroma {};
+  template <int B>
+  struct chroma_ring_sink {
+    uint8_t* row;
+    template <class V> PPL_STAGE void write(int k, V u, V v) const {
+      store(row + B * k, interleave_packs16(u, v));
+    }
+  };
+  template <int B, bool HM>
+  struct chroma_plane_sink {
+    uint8_t *u, *v;
+    int len;
+    template <class V> PPL_STAGE void write(int k, V cu, V cv) const {
+      const V c = chroma_out(packs16(cu, cv));  // the U bytes, then the V bytes
+      put<B / 2, HM>(u, len, B / 2 * k, c);
+      put<B / 2, HM>(v, len, B / 2 * k, shr_bytes<B / 2>(c));
+    }
+  };
+  template <class F, class Fn>
+  static void chroma_row(F& f, int y, Fn&& fn) {
+    constexpr int B = F::B;
+    const auto& s = f.out;
+    if (s.mode == 0) {
+      uint8_t* const row = s.crow(y / 2);
+      if (s.hm) fn(chroma_plane_sink<B, true>{row, row + s.vdist, s.cw});
+      else fn(chroma_plane_sink<B, false>{row, row + s.vdist, s.cw});
+    } else {
+      fn(chroma_ring_sink<B>{f.template ring_row_at<ring_chroma>(y).row});
+    }
+  }
+
+  template <bool Even, class F, class V, class CSink>
+  static PPL_STAGE void colour(F& f, uint8_t* luma, const CSink& chroma, int k,
+                               const rgb_eo<V>& c) {
     store(luma, luma_bytes(f, c));
-    if constexpr (Even) store(chroma, chroma_bytes(f, c.r[0], c.g[0], c.b[0]));
+    if constexpr (Even) {
+      chroma.write(k, dot3(f.cu, c.r[0], c.g[0], c.b[0], f.round32),
+                   dot3(f.cv, c.r[0], c.g[0], c.b[0], f.round32));
+    } else {
+      (void)chroma, (void)k;
+    }
+  }
+
+  // ---- the luma filter's stores ----------------------------------------------------------------
+  // Where the filter leaves the rows y and y + 1 of the line pair: at full size straight
+  // in their plane rows, else in the enhanced-luma ring for the output to decimate or
+  // widen.
+  template <int B>
+  struct ring_sink {
+    uint8_t* row;
+    template <class V> PPL_STAGE void write(int k, V v) const { store(row + B * k, v); }
+  };
+  template <int B, bool HM>
+  struct plane_sink {
+    uint8_t* row;
+    int len;
+    template <class V> PPL_STAGE void write(int k, V v) const { put<B, HM>(row, len, B * k, v); }
+  };
+  template <class F, class Fn>
+  static void filtered_rows(F& f, int y, Fn&& fn) {
+    constexpr int B = F::B;
+    const auto& s = f.out;
+    if (s.mode == 0) {
+      if (s.hm) fn(plane_sink<B, true>{s.y0, s.wo}, plane_sink<B, true>{s.y1, s.wo});
+      else fn(plane_sink<B, false>{s.y0, s.wo}, plane_sink<B, false>{s.y1, s.wo});
+    } else {
+      fn(ring_sink<B>{f.template ring_row_at<ring_luma_final>(y).row},
+         ring_sink<B>{f.template ring_row_at<ring_luma_final>(y + 1).row});
+    }
   }
 
   // ---- block output ----------------------------------------------------------------------------
@@ -227,8 +295,14 @@ struct i420_family {
     const auto ch = f.template ring_row_at<ring_chroma>(y);
     switch (s.mode) {
       case 0:
-        for (int b = b0; b < e; ++b)
-          emit_full<HM>(s, b, load<V>(l0.at(b)), load<V>(l1.at(b)), chroma_out(load<V>(ch.at(b))));
+        // The colour stage has stored the chroma (chroma_row), at quality 0 the filter the
+        // luma (filtered_rows).
+        if constexpr (Q != 0) {
+          for (int b = b0; b < e; ++b) {
+            put<F::B, HM>(s.y0, s.wo, F::B * b, load<V>(l0.at(b)));
+            put<F::B, HM>(s.y1, s.wo, F::B * b, load<V>(l1.at(b)));
+          }
+        }
         break;
       case 1:
         for (int b = b0; b < e; ++b)

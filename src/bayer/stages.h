@@ -3,10 +3,10 @@
 // low 16 bits, sums wrap, shifts are arithmetic, values saturate only where stated.
 //
 // Rows outside the frame come from frame::vrow, columns outside it from the reflected
-// neighbour block (frame::around, and the reflected columns of roll; template flags L
-// and R: the run starts at the first / ends at the last block of its line). Interior
-// runs pass false for both. Each stage runs over a row of blocks (its _run function),
-// handing each block's values to the blocks beside it rather than reading them again.
+// neighbour block (frame::around, the reflected columns of column_rows and of the diff
+// rows; template flags L and R: the run starts at the first / ends at the last block of
+// its line). Interior runs pass false for both. Each stage runs over a row of blocks (its
+// _run function), forming each block's columns once for the blocks beside it.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -20,55 +20,82 @@ template <class V> inline V clamp_u8(V x) {
 }
 
 // ---- raw-sample correction -------------------------------------------------------------
-// A sample s of row parity r and column parity c becomes table[r][c][s]: the correction
-// depends on nothing else, so frame_setup builds the four tables from the gain and
-// offset lanes and the gamma table, and each sample costs one lookup.
-// n bytes of a row (n a multiple of 8, from an even column) corrected in place by the
-// tables of its even and odd columns: one load of eight samples, then a lookup and a byte
-// store for each, its index taken from the low and high byte of a 16-bit part. The stage
-// is bound by its lookups; merging the bytes into wider stores only adds shifts. The
-// stages read the corrected blocks only once the whole run is corrected, so that no
-// load waits for the byte stores before it.
-PPL_STAGE void correct_bytes(uint8_t* p, int n, const uint8_t* even, const uint8_t* odd) {
+// A sample s of row parity r and column parity c becomes a byte of the table of r and c:
+// the correction depends on nothing else, so frame_setup builds the tables from the gain
+// and offset lanes and the gamma table, and each sample costs one lookup.
+// Four samples from an even column corrected at once: each of the four tables of the row
+// holds the corrected byte at its place in the group (little-endian), so the group is the
+// or of four lookups, each a load folded into the or.
+PPL_STAGE uint32_t correct_group(const uint32_t (&t)[4][256], uint32_t x) {
+  return t[0][x & 0xff] | t[1][(x >> 8) & 0xff] | t[2][(x >> 16) & 0xff] | t[3][x >> 24];
+}
+PPL_STAGE uint64_t correct_u64(const uint32_t (&t)[4][256], uint64_t x) {
+  return correct_group(t, static_cast<uint32_t>(x)) |
+         uint64_t{correct_group(t, static_cast<uint32_t>(x >> 32))} << 32;
+}
+
+// n bytes of a row (n a multiple of 8, from an even column) corrected in place, four
+// samples to a store. The stages read the corrected blocks of an interior run only once
+// the whole run is corrected, so that no load waits for the stores before it.
+PPL_STAGE void correct_bytes(uint8_t* p, int n, const uint32_t (&t)[4][256]) {
+#pragma GCC unroll 2
   for (int h = 0; h < n; h += 8) {
     uint64_t x;
     std::memcpy(&x, p + h, 8);
-#pragma GCC unroll 4
-    for (int i = 0; i < 8; i += 2) {
-      const unsigned w = static_cast<unsigned>(x >> (8 * i)) & 0xffff;
-      p[h + i] = even[w & 0xff];
-      p[h + i + 1] = odd[w >> 8];
-    }
+    const uint32_t lo = correct_group(t, static_cast<uint32_t>(x));
+    const uint32_t hi = correct_group(t, static_cast<uint32_t>(x >> 32));
+    std::memcpy(p + h, &lo, 4);
+    std::memcpy(p + h + 4, &hi, 4);
+  }
+}
+// The same one block at a time, each stored as one vector: the border kernels read the
+// blocks they correct straight away, and a block load is then served from its store
+// rather than waiting for four stores to reach the cache.
+template <class V>
+PPL_STAGE void correct_blocks_v(uint8_t* p, int n, const uint32_t (&t)[4][256]) {
+  for (int h = 0; h < n; h += V::bytes) {
+    uint64_t x[V::bytes / 8];
+    std::memcpy(x, p + h, sizeof x);
+    if constexpr (V::bytes == 16)
+      store(p + h, from_u64(correct_u64(t, x[0]), correct_u64(t, x[1])));
+    else
+      store(p + h, from_u64(correct_u64(t, x[0])));
   }
 }
 
-// Rows y (even) and y + 1 of the blocks [k0, k1), corrected in place.
-template <class F>
+// Rows y (even) and y + 1 of the blocks [k0, k1), corrected in place; Vec: a vector
+// store per block (correct_blocks_v).
+template <bool Vec = false, class F>
 PPL_STAGE void correct_blocks(F& f, int y, int k0, int k1) {
   uint8_t* const p = f.src_at(y, k0);
   const int n = F::B * (k1 - k0);
-  correct_bytes(p, n, f.correction[0][0], f.correction[0][1]);
-  correct_bytes(p + f.W, n, f.correction[1][0], f.correction[1][1]);
+  if constexpr (Vec) {
+    correct_blocks_v<typename F::V>(p, n, f.correction[0]);
+    correct_blocks_v<typename F::V>(p + f.W, n, f.correction[1]);
+  } else {
+    correct_bytes(p, n, f.correction[0]);
+    correct_bytes(p + f.W, n, f.correction[1]);
+  }
 }
 
 // ---- runs over a row of blocks ---------------------------------------------------------------
 // A stage that reads the neighbouring blocks of a row only through values it forms once
-// per block (its columns) runs over the blocks [k0, k1) of a row with each block's columns
-// formed once and handed to the blocks on either side. St::in(k) loads the block's rows,
-// St::cols forms its columns from them, St::block(k, before, here, after) finishes block k.
-// L / R: the run is the first / last block of its line, whose missing neighbour is the
-// reflected block.
-template <bool L, bool R, class St>
-PPL_STAGE void roll(const St& st, int k0, int k1) {
-  auto in = st.in(k0);
-  auto prev = st.cols(L ? in.map([](auto v) { return mirror_before(v); }) : st.in(k0 - 1));
-  auto cur = st.cols(in);
-  for (int k = k0; k < k1; ++k) {
-    in = R && k + 1 == k1 ? in.map([](auto v) { return mirror_after(v); }) : st.in(k + 1);
-    const auto next = st.cols(in);
-    st.block(k, prev, cur, next);
-    prev = cur, cur = next;
-  }
+// per block (its columns: 16-bit lanes of the block's even or odd pixels) runs over the
+// blocks [k0, k1) of a row in two passes. The first stores the columns of every block of
+// the run, and of the block just before and just after it, as rows of words: put(k,
+// in(k)) with word j of the line at B / 2 + j of its row. L / R: the run starts at the
+// first / ends at the last block of its line, whose missing neighbour is the reflected
+// block. The second pass reads a block's own columns and its neighbours' one pixel pair
+// away as loads from those rows, in place of shifting them across vectors, and its loop
+// keeps its values in registers.
+template <int B>
+constexpr int column_row_words = 1280 / 2 + B;
+
+template <bool L, bool R, class In, class Put>
+PPL_STAGE void column_rows(int k0, int k1, In&& in, Put&& put) {
+  put(k0 - 1, L ? in(k0).map([](auto v) { return mirror_before(v); }) : in(k0 - 1));
+  for (int k = k0; k < k1; ++k) put(k, in(k));
+  put(k1, R ? in(k1 - 1).map([](auto v) { return mirror_after(v); }) : in(k1));
 }
 
 // A stage that reads its neighbours from the frame row block by block: fn(left, right,
@@ -85,7 +112,9 @@ PPL_STAGE void run_blocks(int k0, int k1, Fn&& fn) {
 
 // ---- direction-adaptive green ------------------------------------------------------------
 // Green of row y, blocks [k0, k1) into the green ring: the sample at green sites, the
-// estimate at the blue (even row, Odd false) or red (odd row) sites.
+// estimate at the blue (even row, Odd false) or red (odd row) sites; and the difference
+// of the sample and the stored green at those sites into the row's diff_row, for the
+// colour stage.
 template <bool L, bool R, bool Odd, class F>
 PPL_RUN void green_run(F& f, int y, int k0, int k1) {
   using V = typename F::V;
@@ -96,6 +125,7 @@ PPL_RUN void green_run(F& f, int y, int k0, int k1) {
   const uint8_t* const pd2 = f.src_at(f.vrow(y, 2), 0);
   const V grad30 = f.grad30;
   const auto out_row = f.template ring_row_at<ring_green>(y);
+  int16_t* const diff = f.diff_row(y);
   run_blocks<L, R>(k0, k1, [&](auto left, auto right, int k) PPL_LAMBDA {
     const int o = F::B * k;
     // The row and the row one pixel pair before and after.
@@ -125,92 +155,90 @@ PPL_RUN void green_run(F& f, int y, int k0, int k1) {
     const V toward = sub16(xor_(sub16(v2, h2), smaller_h), smaller_h);
     const V e = srai16<2>(add16(add16(h2, v2), and_(directional, toward)));
     const V g = add16(srai16<1>(x), e);
-    // Saturating packs clamp the estimate into its byte beside the green samples.
-    store(out_row.at(k), Odd ? interleave_packus16(gl, g) : interleave_packus16(g, gr));
+    // The estimate, clamped into its byte, beside the green samples of the row.
+    const V cg = clamp_u8(g);
+    store(out_row.at(k), Odd ? or_(gl, slli16<8>(cg)) : or_(cg, and_(s.c, set1_i16<V>(-256))));
+    store_a(diff + F::B / 2 * k, sub16(x, cg));
+    // The reflected columns: -1 is 1 (an odd row's first difference), W is W - 2 (an even
+    // row's last one).
+    if constexpr (Odd && decltype(left)::value) diff[-1] = diff[0];
+    if constexpr (!Odd && decltype(right)::value) {
+      const int last = F::B / 2 * (k + 1) - 1;
+      diff[last + 1] = diff[last];
+    }
   });
 }
 
 // ---- red and blue from colour differences ---------------------------------------------------
-// R, G, B of row y from the corrected samples and the green ring (rows y - 1 .. y + 1),
-// handed to the family with Fam::colour. The columns of a block: the differences
-// D = S - G at the non-green sites, dv the sum of the rows above and below and dh the
-// row's own; the greens of the row at its even and odd pixels (the samples at the green
-// sites); and x, the row's own colour at its blue (even row) or red (odd row) sites.
-template <class V>
-struct colour_in {
-  V su, sd, gu, gd, sc, gc;
-  template <class Fn> PPL_STAGE colour_in map(Fn fn) const {
-    return {fn(su), fn(sd), fn(gu), fn(gd), fn(sc), fn(gc)};
-  }
-};
+// R, G, B of row y from the corrected samples, the green ring and the green stage's
+// differences D = S - G at the non-green sites (rows y - 1 .. y + 1), handed to the
+// family with Fam::colour, with the family's chroma sink for the row (Fam::chroma_row;
+// none for an odd row). The columns of a block: dv, the sum of the differences of the
+// rows above and below, and dh, the row's own; the greens of the row at its even and odd
+// pixels (the samples at the green sites); and x, the row's own colour at its blue (even
+// row) or red (odd row) sites.
 template <class V>
 struct colour_cols {
   V dv, dh, ge, go, x;
 };
 
-template <class Fam, bool Odd, class F>
+template <class Fam, bool Odd, class F, class CSink>
 struct colour_stage {
   using V = typename F::V;
   F& f;
-  int y;
-  const uint8_t *su, *sc, *sd;
-  ring_row<F::B, ring_green> gu, gc, gd;
+  const uint8_t* sc;
+  ring_row<F::B, ring_green> gc;
   ring_row<F::B, ring_luma> luma;
-  ring_row<F::B, ring_chroma> chroma;
+  CSink chroma;
 
-  PPL_STAGE colour_stage(F& fr, int row)
-      : f(fr), y(row), su(fr.src_at(fr.vrow(row, -1), 0)), sc(fr.src_at(row, 0)),
-        sd(fr.src_at(fr.vrow(row, 1), 0)),
-        gu(fr.template ring_row_at<ring_green>(fr.vrow(row, -1))),
-        gc(fr.template ring_row_at<ring_green>(row)),
-        gd(fr.template ring_row_at<ring_green>(fr.vrow(row, 1))),
-        luma(fr.template ring_row_at<ring_luma>(row)),
-        chroma(fr.template ring_row_at<ring_chroma>(row)) {}
+  PPL_STAGE colour_stage(F& fr, int row, CSink csink)
+      : f(fr), sc(fr.src_at(row, 0)), gc(fr.template ring_row_at<ring_green>(row)),
+        luma(fr.template ring_row_at<ring_luma>(row)), chroma(csink) {}
 
-  PPL_STAGE colour_in<V> in(int k) const {
-    const int o = F::B * k;
-    return {load<V>(su + o),    load<V>(sd + o), load<V>(gu.at(k)),
-            load<V>(gd.at(k)), load<V>(sc + o), load<V>(gc.at(k))};
-  }
-  PPL_STAGE colour_cols<V> cols(const colour_in<V>& i) const {
-    colour_cols<V> c;
-    c.ge = even_px(i.gc), c.go = odd_px(i.gc);
-    if constexpr (!Odd) {  // blue row: red differences above and below, blue ones in the row
-      c.x = even_px(i.sc);
-      c.dv = add16(sub16(odd_px(i.su), odd_px(i.gu)), sub16(odd_px(i.sd), odd_px(i.gd)));
-      c.dh = sub16(c.x, c.ge);
-    } else {  // red row: blue differences above and below, red ones in the row
-      c.x = odd_px(i.sc);
-      c.dv = add16(sub16(even_px(i.su), even_px(i.gu)), sub16(even_px(i.sd), even_px(i.gd)));
-      c.dh = sub16(c.x, c.go);
-    }
-    return c;
-  }
   // The blue row takes the red difference of the left neighbour's last red site and the
-  // blue one of the right neighbour's first blue site; the red row the other way round.
-  PPL_STAGE void block(int k, const colour_cols<V>& l, const colour_cols<V>& c,
-                       const colour_cols<V>& r) const {
+  // blue one of the right neighbour's first blue site; the red row the other way round:
+  // before is the vector of the differences one pixel pair earlier (dv in the blue row,
+  // dh in the red row), after the other one a pixel pair later.
+  PPL_STAGE void block(int k, const colour_cols<V>& c, V before, V after) const {
     rgb_eo<V> o;
     o.g[0] = c.ge, o.g[1] = c.go;
     if constexpr (!Odd) {
       o.b[0] = c.x;
-      o.r[0] = clamp_u8(add16(c.ge, srai16<2>(add16(c.dv, lane_before(l.dv, c.dv)))));
+      o.r[0] = clamp_u8(add16(c.ge, srai16<2>(add16(c.dv, before))));
       o.r[1] = clamp_u8(add16(c.go, srai16<1>(c.dv)));
-      o.b[1] = clamp_u8(add16(c.go, srai16<1>(add16(c.dh, lane_after(c.dh, r.dh)))));
+      o.b[1] = clamp_u8(add16(c.go, srai16<1>(add16(c.dh, after))));
     } else {
       o.r[1] = c.x;
-      o.r[0] = clamp_u8(add16(c.ge, srai16<1>(add16(lane_before(l.dh, c.dh), c.dh))));
+      o.r[0] = clamp_u8(add16(c.ge, srai16<1>(add16(before, c.dh))));
       o.b[0] = clamp_u8(add16(c.ge, srai16<1>(c.dv)));
-      o.b[1] = clamp_u8(add16(c.go, srai16<2>(add16(c.dv, lane_after(c.dv, r.dv)))));
+      o.b[1] = clamp_u8(add16(c.go, srai16<2>(add16(c.dv, after))));
     }
-    Fam::template colour<!Odd>(f, luma.at(k), chroma.at(k), o);
+    Fam::template colour<!Odd>(f, luma.at(k), chroma, k, o);
   }
 };
 
-template <class Fam, bool L, bool R, class F>
-PPL_RUN void colour_run(F& f, int y, int k0, int k1) {
-  if (y & 1) roll<L, R>(colour_stage<Fam, true, F>(f, y), k0, k1);
-  else roll<L, R>(colour_stage<Fam, false, F>(f, y), k0, k1);
+// The differences come from the green stage's diff rows: dv the sum of the rows above
+// and below, dh the row's own, each also one pixel pair before or after.
+template <class Fam, bool L, bool R, bool Odd, class F, class CSink>
+PPL_RUN void colour_run(F& f, int y, int k0, int k1, CSink csink) {
+  using V = typename F::V;
+  constexpr int H = F::B / 2;
+  const colour_stage<Fam, Odd, F, CSink> st(f, y, csink);
+  const int16_t* const du = f.diff_row(f.vrow(y, -1));
+  const int16_t* const dc = f.diff_row(y);
+  const int16_t* const dd = f.diff_row(f.vrow(y, 1));
+  // Blue row: dv one pair before, dh one pair after; red row the other way round.
+  constexpr int dv_at = Odd ? 1 : -1;
+  for (int k = k0; k < k1; ++k) {
+    const int o = H * k;
+    const V sc = load<V>(st.sc + F::B * k), gc = load<V>(st.gc.at(k));
+    colour_cols<V> c;
+    c.ge = even_px(gc), c.go = odd_px(gc), c.x = Odd ? odd_px(sc) : even_px(sc);
+    c.dv = add16(load_a<V>(du + o), load_a<V>(dd + o)), c.dh = load_a<V>(dc + o);
+    const V dv_n = add16(load<V>(du + o + dv_at), load<V>(dd + o + dv_at));
+    const V dh_n = load<V>(dc + o - dv_at);
+    st.block(k, c, Odd ? dh_n : dv_n, Odd ? dv_n : dh_n);
+  }
 }
 
 // ---- colour conversion -----------------------------------------------------------------------
@@ -238,63 +266,74 @@ PPL_STAGE V chroma_bytes(const F& f, V r, V g, V b) {
 }
 
 // ---- edge enhancement ---------------------------------------------------------------------------
-// Luma of row y from the luma ring into the enhanced-luma ring. The columns of a block
+// Luma of the rows y (even) and y + 1 of a line pair from the luma ring into the
+// family's sinks for the rows (Sink::write(k, v) stores block k). The columns of a block
 // are, at its even and odd pixels, the difference of the rows below and above (dd) and
-// the sum of the three rows (s). The correction (t x f) >> 6 is formed exactly (no 16-bit
-// wrap), then saturated into the byte.
+// the sum of the three rows (s); both rows are formed from one load and split of the
+// four rows they read. The correction (t x f) >> 6 is formed exactly (no 16-bit wrap),
+// then saturated into the byte. The columns go through rows of words (column_rows).
 template <class V>
 struct filter_in {
-  V u, c, d;
-  template <class Fn> PPL_STAGE filter_in map(Fn fn) const { return {fn(u), fn(c), fn(d)}; }
-};
-template <class V>
-struct filter_cols {
-  V dd_e, dd_o, s_e, s_o, ce, co;
+  V u, c0, c1, d;  // rows y - 1 .. y + 2 as the two rows see them
+  template <class Fn> PPL_STAGE filter_in map(Fn fn) const {
+    return {fn(u), fn(c0), fn(c1), fn(d)};
+  }
 };
 
-template <class F>
-struct filter_stage {
+template <bool L, bool R, class F, class Sink>
+PPL_RUN void filter_run(F& f, int y, int k0, int k1, Sink out0, Sink out1) {
   using V = typename F::V;
-  ring_row<F::B, ring_luma> u, c, d;
-  ring_row<F::B, ring_luma_final> out;
-  V thr, factor;
+  constexpr int H = F::B / 2;  // words of a block at the even or the odd pixels
+  const ring_row<F::B, ring_luma> u = f.template ring_row_at<ring_luma>(f.vrow(y, -1));
+  const ring_row<F::B, ring_luma> c0 = f.template ring_row_at<ring_luma>(y);
+  const ring_row<F::B, ring_luma> c1 = f.template ring_row_at<ring_luma>(y + 1);
+  const ring_row<F::B, ring_luma> d = f.template ring_row_at<ring_luma>(f.vrow(y + 1, 1));
+  // dd and s at the even and at the odd pixels of each row; word j of the line at H + j.
+  enum { dd_e, dd_o, s_e, s_o };
+  alignas(16) int16_t cols[2][4][column_row_words<F::B>];
+  column_rows<L, R>(
+      k0, k1,
+      [&](int k) PPL_LAMBDA -> filter_in<V> {
+        return {load<V>(u.at(k)), load<V>(c0.at(k)), load<V>(c1.at(k)), load<V>(d.at(k))};
+      },
+      [&](int k, const filter_in<V>& i) PPL_LAMBDA {
+        const V ue = even_px(i.u), uo = odd_px(i.u), de = even_px(i.d), d_o = odd_px(i.d);
+        const V ae = even_px(i.c0), ao = odd_px(i.c0), be = even_px(i.c1), bo = odd_px(i.c1);
+        const V te = add16(ae, be), to = add16(ao, bo);
+        const int o = H + H * k;
+        store_a(cols[0][dd_e] + o, sub16(be, ue));
+        store_a(cols[0][dd_o] + o, sub16(bo, uo));
+        store_a(cols[0][s_e] + o, add16(te, ue));
+        store_a(cols[0][s_o] + o, add16(to, uo));
+        store_a(cols[1][dd_e] + o, sub16(de, ae));
+        store_a(cols[1][dd_o] + o, sub16(d_o, ao));
+        store_a(cols[1][s_e] + o, add16(te, de));
+        store_a(cols[1][s_o] + o, add16(to, d_o));
+      });
 
-  PPL_STAGE filter_stage(const F& f, int y)
-      : u(f.template ring_row_at<ring_luma>(f.vrow(y, -1))),
-        c(f.template ring_row_at<ring_luma>(y)),
-        d(f.template ring_row_at<ring_luma>(f.vrow(y, 1))),
-        out(f.template ring_row_at<ring_luma_final>(y)), thr(f.edge_threshold),
-        factor(f.edge_factor64) {}
-
-  PPL_STAGE filter_in<V> in(int k) const {
-    return {load<V>(u.at(k)), load<V>(c.at(k)), load<V>(d.at(k))};
+  const V thr = f.edge_threshold, factor = f.edge_factor64;
+  auto enhance = [thr, factor](V y0, V dv, V dh) PPL_LAMBDA {
+    const V edge = cmpgt_i16(add16(abs_i16(dv), abs_i16(dh)), thr);
+    const V t = and_(edge, add16(dv, dh));
+    return add16(y0, mulhi_i16(slli16<4>(t), factor));
+  };
+  auto row = [&](const int16_t (&cr)[4][column_row_words<F::B>], const uint8_t* c, int k)
+      PPL_LAMBDA {
+    const int o = H + H * k;
+    const V me = load_a<V>(cr[dd_e] + o), mo = load_a<V>(cr[dd_o] + o);
+    const V se = load_a<V>(cr[s_e] + o), so = load_a<V>(cr[s_o] + o);
+    // The odd columns one pixel pair before, the even ones one pixel pair after.
+    const V dv_e = add16(add16(load<V>(cr[dd_o] + o - 1), me), mo);
+    const V dh_e = sub16(so, load<V>(cr[s_o] + o - 1));
+    const V dv_o = add16(add16(me, mo), load<V>(cr[dd_e] + o + 1));
+    const V dh_o = sub16(load<V>(cr[s_e] + o + 1), se);
+    const V yc = load<V>(c);
+    return interleave_packus16(enhance(even_px(yc), dv_e, dh_e), enhance(odd_px(yc), dv_o, dh_o));
+  };
+  for (int k = k0; k < k1; ++k) {
+    out0.write(k, row(cols[0], c0.at(k), k));
+    out1.write(k, row(cols[1], c1.at(k), k));
   }
-  PPL_STAGE filter_cols<V> cols(const filter_in<V>& i) const {
-    const V ue = even_px(i.u), uo = odd_px(i.u), de = even_px(i.d), d_o = odd_px(i.d);
-    const V ce = even_px(i.c), co = odd_px(i.c);
-    return {sub16(de, ue), sub16(d_o, uo), add16(add16(ue, ce), de), add16(add16(uo, co), d_o),
-            ce, co};
-  }
-  PPL_STAGE void block(int k, const filter_cols<V>& l, const filter_cols<V>& m,
-                       const filter_cols<V>& r) const {
-    const V dv_e = add16(add16(lane_before(l.dd_o, m.dd_o), m.dd_e), m.dd_o);
-    const V dh_e = sub16(m.s_o, lane_before(l.s_o, m.s_o));
-    const V dv_o = add16(add16(m.dd_e, m.dd_o), lane_after(m.dd_e, r.dd_e));
-    const V dh_o = sub16(lane_after(m.s_e, r.s_e), m.s_e);
-    auto enhance = [this](V y0, V dv, V dh) {
-      const V edge = cmpgt_i16(add16(abs_i16(dv), abs_i16(dh)), thr);
-      const V t = and_(edge, add16(dv, dh));
-      return add16(y0, mulhi_i16(slli16<4>(t), factor));
-    };
-    const V ye = enhance(m.ce, dv_e, dh_e);
-    const V yo = enhance(m.co, dv_o, dh_o);
-    store(out.at(k), interleave_packus16(ye, yo));
-  }
-};
-
-template <bool L, bool R, class F>
-PPL_RUN void filter_run(F& f, int y, int k0, int k1) {
-  roll<L, R>(filter_stage<F>(f, y), k0, k1);
 }
 
 // ---- quality 2: bilinear block ----------------------------------------------------------------

@@ -61,7 +61,7 @@ inline void correct_span(F& f, int p, int b, int e, int y) {
     span<C, A>(f, b, e, [&](auto, auto, int k0, int k1) {
       if constexpr (Sampled && C == block_kind::left)
         if (f.stats && (p & 1)) save_raw(f, f.src_at(y, A));
-      correct_blocks(f, y, k0, k1);
+      correct_blocks<true>(f, y, k0, k1);
     });
   }
 }
@@ -78,14 +78,22 @@ inline void green_span(F& f, int b, int e, int y) {
 template <class Fam, block_kind C, int A, class F>
 inline void colour_span(F& f, int b, int e, int y) {
   span<C, A>(f, b, e, [&](auto l, auto r, int k0, int k1) {
-    colour_run<Fam, decltype(l)::value, decltype(r)::value>(f, y, k0, k1);
+    constexpr bool L = decltype(l)::value, R = decltype(r)::value;
+    if (y & 1) {
+      colour_run<Fam, L, R, true>(f, y, k0, k1, typename Fam::no_chroma{});
+    } else {
+      Fam::chroma_row(f, y, [&](auto sink) { colour_run<Fam, L, R, false>(f, y, k0, k1, sink); });
+    }
   });
 }
 
-template <block_kind C, class F>
+// The luma filter of both rows of the line pair at row y.
+template <class Fam, block_kind C, class F>
 inline void filter_span(F& f, int b, int e, int y) {
   span<C, 0>(f, b, e, [&](auto l, auto r, int k0, int k1) {
-    filter_run<decltype(l)::value, decltype(r)::value>(f, y, k0, k1);
+    Fam::filtered_rows(f, y, [&](auto sink0, auto sink1) {
+      filter_run<decltype(l)::value, decltype(r)::value>(f, y, k0, k1, sink0, sink1);
+    });
   });
 }
 
@@ -94,13 +102,14 @@ inline void bilinear_span(F& f, int b, int e, int y) {
   span<C, 0>(f, b, e, [&](auto l, auto r, int k0, int k1) {
     const auto l0 = f.template ring_row_at<ring_luma>(y);
     const auto l1 = f.template ring_row_at<ring_luma>(y + 1);
-    const auto ch = f.template ring_row_at<ring_chroma>(y);
     constexpr bool L = decltype(l)::value, R = decltype(r)::value;
-    run_blocks<L, R>(k0, k1, [&](auto left, auto right, int k) PPL_LAMBDA {
-      rgb_eo<typename F::V> c[2];
-      bilinear_block<decltype(left)::value, decltype(right)::value>(f, y, k, c);
-      Fam::template colour<true>(f, l0.at(k), ch.at(k), c[0]);
-      Fam::template colour<false>(f, l1.at(k), nullptr, c[1]);
+    Fam::chroma_row(f, y, [&](auto ch) {
+      run_blocks<L, R>(k0, k1, [&](auto left, auto right, int k) PPL_LAMBDA {
+        rgb_eo<typename F::V> c[2];
+        bilinear_block<decltype(left)::value, decltype(right)::value>(f, y, k, c);
+        Fam::template colour<true>(f, l0.at(k), ch, k, c[0]);
+        Fam::template colour<false>(f, l1.at(k), typename Fam::no_chroma{}, k, c[1]);
+      });
     });
   });
 }
@@ -127,8 +136,7 @@ inline void step(F& f, int p, int b, int e) {
       colour_span<Fam, C, 1>(f, b, e, y + 1);
       colour_span<Fam, C, 1>(f, b, e, y + 2);
     }
-    filter_span<C>(f, b, e, y);
-    filter_span<C>(f, b, e, y + 1);
+    filter_span<Fam, C>(f, b, e, y);
   } else if constexpr (Q == 1) {
     if constexpr (top) {
       correct_span<C, 2, false>(f, p, b, e, 0);

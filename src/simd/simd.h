@@ -79,6 +79,13 @@ template <> inline v128 load_lo<v128>(const void* p) {
   return {_mm_loadl_epi64(static_cast<const __m128i*>(p))};
 }
 
+// A vector from 64-bit parts, the first one the lowest in memory order.
+inline v64 from_u64(uint64_t lo) { return {_mm_cvtsi64_m64(static_cast<int64_t>(lo))}; }
+inline v128 from_u64(uint64_t lo, uint64_t hi) {
+  return {_mm_unpacklo_epi64(_mm_cvtsi64_si128(static_cast<int64_t>(lo)),
+                             _mm_cvtsi64_si128(static_cast<int64_t>(hi)))};
+}
+
 // ---- bitwise ----------------------------------------------------------------------------
 inline v64 and_(v64 a, v64 b) { return {_mm_and_si64(a.m, b.m)}; }
 inline v128 and_(v128 a, v128 b) { return {_mm_and_si128(a.m, b.m)}; }
