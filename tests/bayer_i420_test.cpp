@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bayer/i420_kernels.h"
+#include "core_support.h"
 #include "core/core.h"
 #include "core/drivers.h"
 #include "oracle/bayer.h"
@@ -23,32 +24,7 @@ namespace {
 
 using namespace orvelin;
 
-// A payload with guard bytes before and after, 64-byte aligned plus a misalignment.
-class guarded {
- public:
-  static constexpr size_t guard = 64;
-  static constexpr uint8_t guard_byte = 0xa5;
-
-  explicit guarded(size_t size, uint8_t fill = 0, size_t misalign = 0)
-      : size_(size), mem_(size + 2 * guard + 64 + misalign, guard_byte) {
-    const uintptr_t base = reinterpret_cast<uintptr_t>(mem_.data()) + guard;
-    start_ = guard + ((64 - base % 64) % 64) + misalign;
-    std::fill(data(), data() + size_, fill);
-  }
-  uint8_t* data() { return mem_.data() + start_; }
-  size_t size() const { return size_; }
-  bool guards_intact() const {
-    for (size_t i = start_ - guard; i < start_; ++i)
-      if (mem_[i] != guard_byte) return false;
-    for (size_t i = start_ + size_; i < start_ + size_ + guard; ++i)
-      if (mem_[i] != guard_byte) return false;
-    return true;
-  }
-
- private:
-  size_t size_, start_ = 0;
-  std::vector<uint8_t> mem_;
-};
+using core_test::guarded;
 
 struct context {
   ppl_context* c = ppl_init();
@@ -105,10 +81,10 @@ struct run_result {
 // dispatcher clears them; the planes start filled with `fill`.
 run_result run(ppl_context* c, path p, const std::vector<uint8_t>& raw, uint8_t fill = 0xcd,
                size_t misalign = 0) {
-  guarded s(raw.size(), 0, misalign);
+  guarded s(raw.size(), misalign, 0);
   std::memcpy(s.data(), raw.data(), raw.size());
   const size_t ysz = static_cast<size_t>(c->out_pixels), csz = static_cast<size_t>(c->out_pixels_div4);
-  guarded d(ysz + 2 * csz, fill, misalign);
+  guarded d(ysz + 2 * csz, misalign, fill);
   clear_frame_stats(c);
   const uint32_t frames = c->frame_count;
   uint8_t* y = d.data();
@@ -463,7 +439,7 @@ TEST_F(BayerI420, SixteenPixelPathRunsWhenEveryRowItStoresIsAligned) {
     ppl_set_quality(ctx.c, 3);
     ASSERT_EQ(ppl_set_decimation(ctx.c, it.mode, 0, 0), 1);
     const std::vector<uint8_t> raw = random_frame(rng, it.w, it.h);
-    guarded s(raw.size(), 0, it.misalign);
+    guarded s(raw.size(), it.misalign, 0);
     std::memcpy(s.data(), raw.data(), raw.size());
     const size_t wo = it.mode < 0 ? 2 * static_cast<size_t>(it.w) : static_cast<size_t>(it.w) >> it.mode;
     const size_t ho = it.mode < 0 ? 2 * static_cast<size_t>(it.h) : static_cast<size_t>(it.h) >> it.mode;
