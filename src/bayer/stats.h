@@ -96,12 +96,12 @@ PPL_STAGE void raw_step(F& f, const sample_tests<typename F::V>& t,
   st.g_histogram[sum_hi(g) >> shift] += cells;
 }
 
-// qAE test and region sums on the corrected cells of A (at a) and C (at c); `cells`
-// counts the 2 x 2 cells the region received.
-template <class F, class Sum>
+// qAE test and region sums on the corrected cells of A (at a) and C (at c); the
+// region's sums go to region (sum_pair vectors of B and R, Gb and Gr).
+template <class F>
 PPL_STAGE void corrected_step(F& f, const sample_tests<typename F::V>& t,
                               run_sums<typename F::V>& sums, const uint8_t* a,
-                              const uint8_t* c, Sum* region, uint32_t* cells) {
+                              const uint8_t* c, typename F::V (&region)[2]) {
   using V = typename F::V;
   const auto& par = *f.par;
   const V r0 = merge_cells(load<V>(a), load<V>(c));
@@ -114,11 +114,19 @@ PPL_STAGE void corrected_step(F& f, const sample_tests<typename F::V>& t,
   const V b = even_px(r0), gb = odd_px(r0), gr = even_px(r1), r = odd_px(r1);
   sums.qae_br = add32(sums.qae_br, sum_pair(andnot(reject, b), andnot(reject, r)));
   sums.qae_g = add32(sums.qae_g, sum_pair(andnot(reject, gb), andnot(reject, gr)));
-  const V br = sum_pair(b, r), g = sum_pair(gb, gr);
-  region[0] += sum_hi(br);
-  region[1] += sum_lo(g) + sum_hi(g);
-  region[2] += sum_lo(br);
-  if (cells) *cells += F::B / 2;
+  region[0] = add32(region[0], sum_pair(b, r));
+  region[1] = add32(region[1], sum_pair(gb, gr));
+}
+
+// The sums of `steps` steps of one region (see corrected_step) added to its R, G, B and,
+// when it counts them, to its cells.
+template <class F, class Sum>
+PPL_STAGE void add_region(const typename F::V (&sums)[2], uint32_t steps, Sum* region,
+                          uint32_t* cells) {
+  region[0] += sum_hi(sums[0]);
+  region[1] += sum_lo(sums[1]) + sum_hi(sums[1]);
+  region[2] += sum_lo(sums[0]);
+  if (cells) *cells += F::B / 2 * steps;
 }
 
 // The first grid cell of the grid row of line pair p, or 48 (the sink) outside the grid.
@@ -130,21 +138,11 @@ PPL_STAGE unsigned grid_row(F& f, int p) {
   return 8 * (r / static_cast<unsigned>(par.cell_pairs));
 }
 
-// qAE test and region sums of the step at block b (grid row `row`), C at c and A the
-// block before it. Whole: quality 3, whose sums go to the whole frame.
-template <bool Whole, class F>
-PPL_STAGE void corrected_sample(F& f, const sample_tests<typename F::V>& t,
-                                run_sums<typename F::V>& sums, unsigned row, int b,
-                                const uint8_t* c) {
-  if constexpr (Whole) {
-    corrected_step(f, t, sums, c - F::B, c, f.whole, nullptr);
-  } else {
-    ppl_stats& st = f.ctx->stats;
-    const unsigned col = f.grid_col[b];
-    const unsigned i = row == 48 || col == 0xff ? 48 : row + col;
-    corrected_step(f, t, sums, c - F::B, c, i < 48 ? st.win_rgb[i] : st.outside_rgb,
-                   &st.win_cells[i]);
-  }
+// The region of the step at block b of grid row `row`: a grid cell, or 48 (the sink).
+template <class F>
+PPL_STAGE unsigned region_of(const F& f, unsigned row, int b) {
+  const unsigned col = f.grid_col[b];
+  return row == 48 || col == 0xff ? 48 : row + col;
 }
 
 // The look-ahead blocks at distance A of the steps [b, e) of line pair p, rows y and
@@ -175,11 +173,32 @@ PPL_STAGE void sample_and_correct(F& f, int p, int b, int e, int y) {
     const int last_even = (e - 1) & ~1;
     if (last_even >= b) save_raw(f, f.src_at(y, last_even + A));
     correct_blocks(f, y, b + A, e + A);
-    const unsigned row = Whole ? 0 : grid_row(f, p);
-    for (int k = first; k < e; k += 2)
-      corrected_sample<Whole>(f, t, sums, row, k, f.src_at(y, k + A));
-    const uint32_t steps = static_cast<uint32_t>(first < e ? (e - first + 1) / 2 : 0);
+    // The region sums stay in vectors while the steps stay in one region (quality 3: the
+    // whole frame) and go to it when the region changes.
     ppl_stats& st = f.ctx->stats;
+    const unsigned row = Whole ? 0 : grid_row(f, p);
+    unsigned region = Whole ? 0 : region_of(f, row, first);
+    V acc[2] = {zero<V>(), zero<V>()};
+    uint32_t in_region = 0;
+    auto flush = [&]() PPL_LAMBDA {
+      if constexpr (Whole) add_region<F>(acc, in_region, f.whole, nullptr);
+      else if (region < 48) add_region<F>(acc, in_region, st.win_rgb[region], &st.win_cells[region]);
+      else add_region<F>(acc, in_region, st.outside_rgb, &st.win_cells[48]);
+    };
+    for (int k = first; k < e; k += 2) {
+      if constexpr (!Whole) {
+        const unsigned i = region_of(f, row, k);
+        if (i != region) {
+          flush();
+          region = i, acc[0] = acc[1] = zero<V>(), in_region = 0;
+        }
+      }
+      const uint8_t* c = f.src_at(y, k + A);
+      corrected_step(f, t, sums, c - F::B, c, acc);
+      ++in_region;
+    }
+    if (in_region) flush();
+    const uint32_t steps = static_cast<uint32_t>(first < e ? (e - first + 1) / 2 : 0);
     st.n_qual_2x2 += sum_u8(sums.n_pass);
     st.n_qae_2x2 += F::B / 2 * steps - sum_u8(sums.n_reject);
     st.qual_rgb[0] += sum_hi(sums.pass_br);
