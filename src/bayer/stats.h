@@ -34,6 +34,9 @@ template <class V>
 struct sample_tests {
   V band_at[4], band_width[4];  // B - Gb, Gr - R, their sum, their difference
   V below_on, above_on;         // all ones where the qAE bound is in force
+  V rgb_bounds[4];              // see raw_step
+  V qae_min_m1, qae_max_p1;
+  int W;                        // the source stride, kept apart from the statistics' stores
 };
 template <class F>
 PPL_STAGE sample_tests<typename F::V> make_sample_tests(const F& f) {
@@ -51,6 +54,10 @@ PPL_STAGE sample_tests<typename F::V> make_sample_tests(const F& f) {
   }
   t.below_on = par.qae_min_vec[0] == 0 ? zero<V>() : set1_i16<V>(-1);
   t.above_on = par.qae_max_p1_vec[0] == 0 ? zero<V>() : set1_i16<V>(-1);
+  for (int i = 0; i < 4; ++i) t.rgb_bounds[i] = load<V>(par.qual_rgb_bounds[i]);
+  t.qae_min_m1 = load<V>(par.qae_min_m1_vec);
+  t.qae_max_p1 = load<V>(par.qae_max_p1_vec);
+  t.W = f.W;
   return t;
 }
 
@@ -71,9 +78,8 @@ PPL_STAGE void raw_step(F& f, const sample_tests<typename F::V>& t,
   using V = typename F::V;
   constexpr int cells = F::B / 2;
   constexpr int shift = cells == 4 ? 2 : 3;
-  const auto& par = *f.par;
   const V r0 = merge_cells(load<V>(a0), load<V>(c));
-  const V r1 = merge_cells(load<V>(a1), load<V>(c + f.W));
+  const V r1 = merge_cells(load<V>(a1), load<V>(c + t.W));
   const V b = even_px(r0), gb = odd_px(r0), gr = even_px(r1), r = odd_px(r1);
   const V e1 = sub16(b, gb);  // B - Gb
   const V e2 = sub16(gr, r);  // Gr - R
@@ -81,8 +87,8 @@ PPL_STAGE void raw_step(F& f, const sample_tests<typename F::V>& t,
   V fail = or_(outside(e1, 0), outside(e2, 1));
   fail = or_(fail, or_(outside(add16(e1, e2), 2), outside(sub16(e1, e2), 3)));
   // (x - min) mod 256 saturated down by (max - min) is 0 inside the band.
-  const V lv1 = subs_u8(sub8(r1, load<V>(par.qual_rgb_bounds[0])), load<V>(par.qual_rgb_bounds[1]));
-  const V lv0 = subs_u8(sub8(r0, load<V>(par.qual_rgb_bounds[2])), load<V>(par.qual_rgb_bounds[3]));
+  const V lv1 = subs_u8(sub8(r1, t.rgb_bounds[0]), t.rgb_bounds[1]);
+  const V lv0 = subs_u8(sub8(r0, t.rgb_bounds[2]), t.rgb_bounds[3]);
   const V pass = cmpeq16(or_(fail, or_(lv0, lv1)), zero<V>());
   sums.n_pass = sub16(sums.n_pass, pass);
   const V br = sum_pair(and_(b, pass), and_(r, pass));
@@ -99,14 +105,13 @@ PPL_STAGE void raw_step(F& f, const sample_tests<typename F::V>& t,
 // qAE test and region sums on the corrected cells of A (at a) and C (at c); the
 // region's sums go to region (sum_pair vectors of B and R, Gb and Gr).
 template <class F>
-PPL_STAGE void corrected_step(F& f, const sample_tests<typename F::V>& t,
+PPL_STAGE void corrected_step(const sample_tests<typename F::V>& t,
                               run_sums<typename F::V>& sums, const uint8_t* a,
                               const uint8_t* c, typename F::V (&region)[2]) {
   using V = typename F::V;
-  const auto& par = *f.par;
   const V r0 = merge_cells(load<V>(a), load<V>(c));
-  const V r1 = merge_cells(load<V>(a + f.W), load<V>(c + f.W));
-  const V min_m1 = load<V>(par.qae_min_m1_vec), max_p1 = load<V>(par.qae_max_p1_vec);
+  const V r1 = merge_cells(load<V>(a + t.W), load<V>(c + t.W));
+  const V min_m1 = t.qae_min_m1, max_p1 = t.qae_max_p1;
   const V below = cmpeq16(or_(subs_u8(r0, min_m1), subs_u8(r1, min_m1)), zero<V>());
   const V above = cmpeq16(or_(subs_u8(max_p1, r0), subs_u8(max_p1, r1)), zero<V>());
   const V reject = or_(and_(below, t.below_on), and_(above, t.above_on));
@@ -158,16 +163,14 @@ PPL_STAGE void sample_and_correct(F& f, int p, int b, int e, int y) {
     const sample_tests<V> t = make_sample_tests(f);
     run_sums<V> sums;
     const int first = b | 1;
-    if (first == b && first < e) {
-      const uint8_t* c = f.src_at(y, first + A);
-      raw_step(f, t, sums, f.par->saved_raw_block0, f.par->saved_raw_block1, c);
-    } else if (first < e) {
-      const uint8_t* c = f.src_at(y, first + A);
-      raw_step(f, t, sums, c - F::B, c - F::B + f.W, c);
-    }
-    for (int k = first + 2; k < e; k += 2) {
-      const uint8_t* c = f.src_at(y, k + A);
-      raw_step(f, t, sums, c - F::B, c - F::B + f.W, c);
+    // C of step k at cs + B (k - first); the frame's fields are not read in the loops,
+    // whose stores they could alias.
+    uint8_t* const cs = f.src_at(y, first + A);
+    const int W = t.W;
+    for (int k = first; k < e; k += 2) {
+      const uint8_t* c = cs + F::B * (k - first);
+      if (k == b) raw_step(f, t, sums, f.par->saved_raw_block0, f.par->saved_raw_block1, c);
+      else raw_step(f, t, sums, c - F::B, c - F::B + W, c);
     }
     // The saved rows as block by block sampling leaves them: those of the last even block.
     const int last_even = (e - 1) & ~1;
@@ -193,8 +196,8 @@ PPL_STAGE void sample_and_correct(F& f, int p, int b, int e, int y) {
           region = i, acc[0] = acc[1] = zero<V>(), in_region = 0;
         }
       }
-      const uint8_t* c = f.src_at(y, k + A);
-      corrected_step(f, t, sums, c - F::B, c, acc);
+      const uint8_t* c = cs + F::B * (k - first);
+      corrected_step<F>(t, sums, c - F::B, c, acc);
       ++in_region;
     }
     if (in_region) flush();
