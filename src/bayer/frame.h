@@ -103,8 +103,12 @@ struct frame {
   // slots of the green ring: word j of row y at diff_row(y) + j. The word before the
   // first one (odd rows) and after the last one (even rows) holds the reflected column.
   alignas(16) int16_t diff[6][1280 / 2 + 2 * B / 2];
-  int16_t* diff_row(int y) { return diff[y % ring_rows(ring_green)] + B / 2; }
-  const int16_t* diff_row(int y) const { return diff[y % ring_rows(ring_green)] + B / 2; }
+  // Rows are never negative: their slot is an unsigned remainder.
+  static unsigned slot(int y, int id) {
+    return static_cast<unsigned>(y) % static_cast<unsigned>(ring_rows(id));
+  }
+  int16_t* diff_row(int y) { return diff[slot(y, ring_green)] + B / 2; }
+  const int16_t* diff_row(int y) const { return diff[slot(y, ring_green)] + B / 2; }
 
   // Statistics: the grid column of each block, 0xff outside the grid.
   bool stats;
@@ -123,7 +127,7 @@ struct frame {
   }
   uint8_t* src_at(int y, int k) const { return src + y * W + B * k; }
   template <int Id> ring_row<B, Id> ring_row_at(int y) const {
-    return {ring[Id] + (y % ring_rows(Id)) * W};
+    return {ring[Id] + static_cast<int>(slot(y, Id)) * W};
   }
 
   // The frame row block at p with the row N pixels earlier and later (N <= 2). Left /

@@ -282,6 +282,23 @@ inline uint32_t sum_u8(v128 a) {
   const __m128i s = _mm_sad_epu8(a.m, _mm_setzero_si128());
   return static_cast<uint32_t>(_mm_cvtsi128_si32(s) + _mm_extract_epi16(s, 4));
 }
+// The sums of the words of a and of b (each word 0..255) as one vector, read by sum_lo
+// and sum_hi; such vectors add lane by lane with add32 while every sum fits 32 bits.
+inline v64 sum_pair(v64 a, v64 b) {
+  const __m64 z = _mm_setzero_si64();
+  return {_mm_unpacklo_pi32(_mm_sad_pu8(a.m, z), _mm_sad_pu8(b.m, z))};
+}
+inline v128 sum_pair(v128 a, v128 b) {
+  return {_mm_sad_epu8(_mm_packus_epi16(a.m, b.m), _mm_setzero_si128())};
+}
+inline uint32_t sum_lo(v64 s) { return static_cast<uint32_t>(_mm_cvtsi64_si32(s.m)); }
+inline uint32_t sum_lo(v128 s) { return static_cast<uint32_t>(_mm_cvtsi128_si32(s.m)); }
+inline uint32_t sum_hi(v64 s) {
+  return static_cast<uint32_t>(_mm_cvtsi64_si32(_mm_srli_si64(s.m, 32)));
+}
+inline uint32_t sum_hi(v128 s) {
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(s.m, 2)));
+}
 // Sums of the even bytes and of the odd bytes of a vector.
 inline void sum_u8_even_odd(v64 a, uint32_t& even, uint32_t& odd) {
   const __m64 z = _mm_setzero_si64();
