@@ -369,8 +369,10 @@ int convert_and_write(ppl_context* c, const char* name, const Target& t, bool ba
   return ok;
 }
 
-Size bayer_out_size(Size in, Scale s) {
+// A frame size at --scale (Bayer input is refused 4:1 before it gets here).
+Size scaled(Size in, Scale s) {
   if (s == Scale::half) return {in.w / 2, in.h / 2};
+  if (s == Scale::quarter) return {in.w / 4, in.h / 4};
   if (s == Scale::twice) return {in.w * 2, in.h * 2};
   return in;
 }
@@ -405,10 +407,7 @@ Size yuv_out_size(const Options& o, Size in) {
       fail(bad_input, "give --out-size, or --scale and --black-lines, not both");
     return *o.out_size;
   }
-  Size s = in;
-  if (o.scale == Scale::half) s = {in.w / 2, in.h / 2};
-  if (o.scale == Scale::quarter) s = {in.w / 4, in.h / 4};
-  if (o.scale == Scale::twice) s = {in.w * 2, in.h * 2};
+  Size s = scaled(in, o.scale);
   s.h += static_cast<uint32_t>(o.black_lines.value_or(0));
   return s;
 }
@@ -434,7 +433,7 @@ int run_file(ppl_context* c, const Options& o) {
     check_bayer_size(c, in);
     Buffer src = read_frame(o.inputs[0], frame_bytes(from, in.w, in.h), frame_what);
     const int k = scale_index(o.scale);
-    const Target t{to, bayer_out_size(in, o.scale), o.output, png_path(o)};
+    const Target t{to, scaled(in, o.scale), o.output, png_path(o)};
     return convert_and_write(c, b.name[k], t, true, [&](uint8_t* dst) {
       return b.fn[k](c, src.data(), dst, in.w, in.h);
     });
@@ -579,7 +578,7 @@ int run_chart(ppl_context* c, const Options& o) {
                 o.no_png ? "" : (" and " + dir + "chart-" + wxh + ".png (its picture)").c_str());
   }
 
-  const Size out = bayer_out_size(in, o.scale);
+  const Size out = scaled(in, o.scale);
   const std::string out_wxh = std::to_string(out.w) + "x" + std::to_string(out.h);
   const int k = scale_index(o.scale);
   Buffer src(mosaic.size());
