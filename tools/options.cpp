@@ -248,8 +248,7 @@ std::string parse_options(int argc, char** argv, Options& o) {
         const std::optional<Format> f = format_from_name(arg);
         if (!f)
           return "unknown " + std::string(id == 'f' ? "input" : "output") + " format '" + arg +
-                 "' (formats: bayer_bggr8 yuyv422 uyvy422 yuyvyyyy uyvyyyyy bgr24 yuv420p "
-                 "bgra bgr0)";
+                 "' (formats: " + format_names() + ")";
         (id == 'f' ? o.from : o.to) = f;
         break;
       }
