@@ -574,8 +574,8 @@ int run_chart(ppl_context* c, const Options& o) {
         o.no_png ? nullptr : std::make_unique<OutFile>(dir + "chart-" + wxh + ".png");
     write_raw(raw, mosaic.data(), mosaic.size());
     if (png) write_preview(*png, picture, in.w, in.h);
-    std::printf("wrote %schart-%s.bayer_bggr8 (the chart's mosaic)%s\n", dir.c_str(), wxh.c_str(),
-                o.no_png ? "" : (" and " + dir + "chart-" + wxh + ".png (its picture)").c_str());
+    std::printf("wrote %s (the chart's mosaic)%s\n", raw.path().c_str(),
+                png ? (" and " + png->path() + " (its picture)").c_str() : "");
   }
 
   const Size out = scaled(in, o.scale);
