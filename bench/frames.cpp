@@ -79,6 +79,19 @@ const buffer& cached(const std::string& key, const std::function<buffer()>& make
   return it->second;
 }
 
+const buffer& bayer_frame(size2 s) {
+  return cached("bayer/" + s.str(), [s] { return bayer_bggr(s); });
+}
+const buffer& yuyv_frame(size2 s) {
+  return cached("yuyv/" + s.str(), [s] { return packed_422(s, false); });
+}
+const buffer& uyvy_frame(size2 s) {
+  return cached("uyvy/" + s.str(), [s] { return packed_422(s, true); });
+}
+const buffer& bgr24_frame(size2 s) {
+  return cached("bgr24/" + s.str(), [s] { return bgr24(s); });
+}
+
 buffer bayer_bggr(size2 s) {
   buffer out(size_t{s.w} * s.h);
   for (uint32_t y = 0; y < s.h; ++y)

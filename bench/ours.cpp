@@ -104,8 +104,7 @@ void register_bayer() {
                          st.SkipWithError("quality refused");
                          return;
                        }
-                       const buffer& pristine =
-                           cached("bayer/" + s.str(), [s] { return bayer_bggr(s); });
+                       const buffer& pristine = bayer_frame(s);
                        buffer src(in), dst(out);
                        // The source is corrected in place: every frame starts from the
                        // pristine mosaic, and that copy is timed apart.
@@ -155,15 +154,15 @@ size_t prog_in_bytes(prog_in k, size2 s) {
 
 const buffer& prog_source(prog_in k, size2 s) {
   switch (k) {
-    case prog_in::yuyv: return cached("yuyv/" + s.str(), [s] { return packed_422(s, false); });
-    case prog_in::uyvy: return cached("uyvy/" + s.str(), [s] { return packed_422(s, true); });
+    case prog_in::yuyv: return yuyv_frame(s);
+    case prog_in::uyvy: return uyvy_frame(s);
     case prog_in::yuyv420:
       return cached("yuyvyyyy/" + s.str(), [s] { return packed_420(s, false); });
     case prog_in::uyvy420:
       return cached("uyvyyyyy/" + s.str(), [s] { return packed_420(s, true); });
     case prog_in::bgr: break;
   }
-  return cached("bgr24/" + s.str(), [s] { return bgr24(s); });
+  return bgr24_frame(s);
 }
 
 void register_prog() {
