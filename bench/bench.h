@@ -109,6 +109,10 @@ const std::vector<std::string>& registration_order();
 void add_case(const std::string& name, const case_info& info,
               std::function<void(benchmark::State&)> fn);
 
+// The name of one of orvelin's cases, as it is registered and as the table looks it up.
+std::string ours_name(const std::string& conv, const std::string& variant,
+                      const std::string& size, const std::string& path);
+
 // The sizes each family runs at.
 const std::vector<size2>& bayer_sizes();
 const std::vector<size2>& yuv_sizes();

@@ -271,6 +271,11 @@ void add_case(const std::string& name, const case_info& info,
       ->Unit(benchmark::kMillisecond);
 }
 
+std::string ours_name(const std::string& conv, const std::string& variant,
+                      const std::string& size, const std::string& path) {
+  return "ours/" + conv + "/" + variant + "/" + size + "/" + path;
+}
+
 const std::vector<size2>& bayer_sizes() {
   static const std::vector<size2> s{{640, 480}, {1280, 1024}};
   return s;

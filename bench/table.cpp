@@ -117,11 +117,6 @@ class table_reporter : public benchmark::ConsoleReporter {
     return it == results_.end() || !it->second.ran ? nullptr : &it->second;
   }
 
-  static std::string ours_name(const std::string& conv, const std::string& variant,
-                               const std::string& size, const char* path) {
-    return "ours/" + conv + "/" + variant + "/" + size + "/" + path;
-  }
-
   // "3.21" or the reason the case has no time.
   static std::string time_cell(const result* r) {
     if (!r) return "-";
