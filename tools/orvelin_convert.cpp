@@ -379,6 +379,14 @@ Size scaled(Size in, Scale s) {
 
 int scale_index(Scale s) { return s == Scale::half ? 1 : s == Scale::twice ? 2 : 0; }
 
+// The YUV or RGB24 converter of `table` for from -> to.
+template <class Converter, size_t N>
+const Converter& converter(const Converter (&table)[N], Format from, Format to, bool interlaced) {
+  for (const Converter& c : table)
+    if (c.from == from && c.to == to) return c;
+  cannot_convert(from, to, interlaced);
+}
+
 const BayerConverter& bayer_converter(Format to) {
   for (const BayerConverter& b : kBayer)
     if (b.to == to) return b;
@@ -442,21 +450,15 @@ int run_file(ppl_context* c, const Options& o) {
   const Size out = yuv_out_size(o, in);
   const Target t{to, out, o.output, png_path(o)};
   if (!interlaced) {
-    const ProgConverter* p = nullptr;
-    for (const ProgConverter& q : kProg)
-      if (q.from == from && q.to == to) p = &q;
-    if (!p) cannot_convert(from, to, false);
+    const ProgConverter& p = converter(kProg, from, to, false);
     check_yuv_sizes(c, in, out);
     Buffer src = read_frame(o.inputs[0], frame_bytes(from, in.w, in.h), frame_what);
-    return convert_and_write(c, p->name, t, false, [&](uint8_t* dst) {
-      return p->fn(c, src.data(), dst, in.w, in.h, out.w, out.h);
+    return convert_and_write(c, p.name, t, false, [&](uint8_t* dst) {
+      return p.fn(c, src.data(), dst, in.w, in.h, out.w, out.h);
     });
   }
 
-  const IntlConverter* p = nullptr;
-  for (const IntlConverter& q : kIntl)
-    if (q.from == from && q.to == to) p = &q;
-  if (!p) cannot_convert(from, to, true);
+  const IntlConverter& p = converter(kIntl, from, to, true);
   check_yuv_sizes(c, in, out);
   const uint64_t field = field_bytes(in.w, in.h);
   const std::string field_what = "a field of a " + size_text(in.w, in.h) + " interlaced frame";
@@ -466,8 +468,8 @@ int run_file(ppl_context* c, const Options& o) {
   // Without motion the previous field is not read; the odd one stands in for the pointer.
   Buffer prev = files == 3 ? read_frame(o.inputs[2], field, field_what) : Buffer(0);
   const uint8_t* prev_data = files == 3 ? prev.data() : odd.data();
-  const IntlFn fn = motion ? p->motion : p->still;
-  return convert_and_write(c, motion ? p->motion_name : p->still_name, t, false,
+  const IntlFn fn = motion ? p.motion : p.still;
+  return convert_and_write(c, motion ? p.motion_name : p.still_name, t, false,
                            [&](uint8_t* dst) {
                              return fn(c, prev_data, even.data(), odd.data(), dst, in.w, in.h,
                                        out.w, out.h);
