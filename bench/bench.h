@@ -58,6 +58,11 @@ buffer field_422(size2 s, bool uyvy, bool odd, uint32_t t = 0);
 // A frame made once per key and kept for the whole run (making one takes longer than
 // converting it).
 const buffer& cached(const std::string& key, const std::function<buffer()>& make);
+// The cached source frames that ours and the peers convert alike.
+const buffer& bayer_frame(size2 s);
+const buffer& yuyv_frame(size2 s);
+const buffer& uyvy_frame(size2 s);
+const buffer& bgr24_frame(size2 s);
 
 // A flat-colour Bayer mosaic, for checking which pattern a peer reads.
 buffer flat_bayer_bggr(size2 s, rgb c);
@@ -103,6 +108,10 @@ const std::vector<std::string>& registration_order();
 // Registers a case under `name` (unique) with manual time in milliseconds.
 void add_case(const std::string& name, const case_info& info,
               std::function<void(benchmark::State&)> fn);
+
+// The name of one of orvelin's cases, as it is registered and as the table looks it up.
+std::string ours_name(const std::string& conv, const std::string& variant,
+                      const std::string& size, const std::string& path);
 
 // The sizes each family runs at.
 const std::vector<size2>& bayer_sizes();

@@ -10,10 +10,10 @@
 namespace bench {
 
 buffer::buffer(size_t n) : n_(n) {
-  const size_t rounded = (n + 63) / 64 * 64;
-  p_.reset(static_cast<uint8_t*>(std::aligned_alloc(64, rounded ? rounded : 64)));
+  const size_t rounded = std::max<size_t>((n + 63) / 64 * 64, 64);
+  p_.reset(static_cast<uint8_t*>(std::aligned_alloc(64, rounded)));
   if (!p_) throw std::bad_alloc();
-  std::memset(p_.get(), 0, rounded ? rounded : 64);
+  std::memset(p_.get(), 0, rounded);
 }
 
 // ---- the scene ---------------------------------------------------------------------------
@@ -79,25 +79,42 @@ const buffer& cached(const std::string& key, const std::function<buffer()>& make
   return it->second;
 }
 
-buffer bayer_bggr(size2 s) {
+const buffer& bayer_frame(size2 s) {
+  return cached("bayer/" + s.str(), [s] { return bayer_bggr(s); });
+}
+const buffer& yuyv_frame(size2 s) {
+  return cached("yuyv/" + s.str(), [s] { return packed_422(s, false); });
+}
+const buffer& uyvy_frame(size2 s) {
+  return cached("uyvy/" + s.str(), [s] { return packed_422(s, true); });
+}
+const buffer& bgr24_frame(size2 s) {
+  return cached("bgr24/" + s.str(), [s] { return bgr24(s); });
+}
+
+namespace {
+
+// The mosaic of the picture colour_at(x, y): even rows B G, odd rows G R.
+template <class ColourAt>
+buffer mosaic_bggr(size2 s, ColourAt colour_at) {
   buffer out(size_t{s.w} * s.h);
   for (uint32_t y = 0; y < s.h; ++y)
     for (uint32_t x = 0; x < s.w; ++x) {
-      const rgb c = scene(x, y, s.w, s.h);
+      const rgb c = colour_at(x, y);
       const bool odd_row = y & 1, odd_col = x & 1;
       out.data()[size_t{y} * s.w + x] = odd_row == odd_col ? (odd_row ? c.r : c.b) : c.g;
     }
   return out;
 }
 
+}  // namespace
+
+buffer bayer_bggr(size2 s) {
+  return mosaic_bggr(s, [s](uint32_t x, uint32_t y) { return scene(x, y, s.w, s.h); });
+}
+
 buffer flat_bayer_bggr(size2 s, rgb c) {
-  buffer out(size_t{s.w} * s.h);
-  for (uint32_t y = 0; y < s.h; ++y)
-    for (uint32_t x = 0; x < s.w; ++x) {
-      const bool odd_row = y & 1, odd_col = x & 1;
-      out.data()[size_t{y} * s.w + x] = odd_row == odd_col ? (odd_row ? c.r : c.b) : c.g;
-    }
-  return out;
+  return mosaic_bggr(s, [c](uint32_t, uint32_t) { return c; });
 }
 
 namespace {
@@ -256,6 +273,11 @@ void add_case(const std::string& name, const case_info& info,
   benchmark::RegisterBenchmark(name.c_str(), [fn](benchmark::State& st) { fn(st); })
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond);
+}
+
+std::string ours_name(const std::string& conv, const std::string& variant,
+                      const std::string& size, const std::string& path) {
+  return "ours/" + conv + "/" + variant + "/" + size + "/" + path;
 }
 
 const std::vector<size2>& bayer_sizes() {

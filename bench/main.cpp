@@ -18,34 +18,31 @@ int main(int argc, char** argv) {
   argc = kept;
 
   bench::register_ours();
-  auto peer = [](const char* name, bool found, void (*reg)()) {
-    if (found) reg();
-    else bench::missing_peers().push_back(name);
-  };
+  // A peer not found at configure time is named in the table as not installed.
 #ifdef ORVELIN_PEER_OPENCV
-  peer("OpenCV", true, bench::register_opencv);
+  bench::register_opencv();
 #else
-  peer("OpenCV", false, nullptr);
+  bench::missing_peers().push_back("OpenCV");
 #endif
 #ifdef ORVELIN_PEER_V4LCONVERT
-  peer("libv4lconvert", true, bench::register_v4lconvert);
+  bench::register_v4lconvert();
 #else
-  peer("libv4lconvert", false, nullptr);
+  bench::missing_peers().push_back("libv4lconvert");
 #endif
 #ifdef ORVELIN_PEER_DC1394
-  peer("libdc1394", true, bench::register_dc1394);
+  bench::register_dc1394();
 #else
-  peer("libdc1394", false, nullptr);
+  bench::missing_peers().push_back("libdc1394");
 #endif
 #ifdef ORVELIN_PEER_SWSCALE
-  peer("swscale", true, bench::register_swscale);
+  bench::register_swscale();
 #else
-  peer("swscale", false, nullptr);
+  bench::missing_peers().push_back("swscale");
 #endif
 #ifdef ORVELIN_PEER_LIBYUV
-  peer("libyuv", true, bench::register_libyuv);
+  bench::register_libyuv();
 #else
-  peer("libyuv", false, nullptr);
+  bench::missing_peers().push_back("libyuv");
 #endif
 
   benchmark::Initialize(&argc, argv);

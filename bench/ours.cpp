@@ -42,9 +42,11 @@ bool prepare(benchmark::State& st, const context& ctx, bool p3_only) {
   return true;
 }
 
-void add_floor(const std::string& name, const std::string& conv, const std::string& mode,
-               size2 s, size_t in_bytes, size_t out_bytes) {
-  if (registry().count(name)) return;
+// Registers the floor of a conversion (once) and returns its name.
+std::string add_floor(const std::string& conv, const std::string& mode, size2 s, size_t in_bytes,
+                      size_t out_bytes) {
+  const std::string name = "floor/" + conv + "/" + mode + "/" + s.str();
+  if (registry().count(name)) return name;
   add_case(name, {case_kind::floor, conv, mode, s.str(), "", "", ""},
            [s, in_bytes, out_bytes](benchmark::State& st) {
              buffer src(in_bytes), dst(out_bytes);
@@ -53,6 +55,19 @@ void add_floor(const std::string& name, const std::string& conv, const std::stri
                floor_copy(src.data(), in_bytes, dst.data(), out_bytes);
                return true;
              });
+           });
+  return name;
+}
+
+// Registers one of our cases on one path; `run` gets a context set up for that path.
+void add_ours(const std::string& conv, const std::string& variant, size2 s, const path_choice& p,
+              const std::string& floor,
+              std::function<void(benchmark::State&, ppl_context*)> run) {
+  add_case(ours_name(conv, variant, s.str(), p.name),
+           {case_kind::ours, conv, variant, s.str(), p.name, "", floor},
+           [p, run](benchmark::State& st) {
+             context ctx;
+             if (prepare(st, ctx, p.p3_only)) run(st, ctx.get());
            });
 }
 
@@ -89,32 +104,24 @@ void register_bayer() {
         const size_t out_pixels = m.scale > 0 ? in * m.scale : in / -m.scale;
         const size_t out = out_pixels * f.out_bytes_x2 / 2;
         const bayer_fn fn = m.scale == 1 ? f.full : m.scale > 0 ? f.intp : f.deci;
-        const std::string floor = std::string("floor/") + f.conv + "/" + m.floor + "/" + s.str();
-        add_floor(floor, f.conv, m.floor, s, in, out);
+        const std::string floor = add_floor(f.conv, m.floor, s, in, out);
         for (uint32_t q = 0; q < 4; ++q)
-          for (const path_choice& p : paths) {
-            const std::string variant = "q" + std::to_string(q) + m.suffix;
-            const std::string name =
-                std::string("ours/") + f.conv + "/" + variant + "/" + s.str() + "/" + p.name;
-            add_case(name, {case_kind::ours, f.conv, variant, s.str(), p.name, "", floor},
-                     [s, in, out, fn, q, p](benchmark::State& st) {
-                       context ctx;
-                       if (!prepare(st, ctx, p.p3_only)) return;
-                       if (!ppl_set_quality(ctx.get(), q)) {
+          for (const path_choice& p : paths)
+            add_ours(f.conv, "q" + std::to_string(q) + m.suffix, s, p, floor,
+                     [s, in, out, fn, q](benchmark::State& st, ppl_context* c) {
+                       if (!ppl_set_quality(c, q)) {
                          st.SkipWithError("quality refused");
                          return;
                        }
-                       const buffer& pristine =
-                           cached("bayer/" + s.str(), [s] { return bayer_bggr(s); });
+                       const buffer& pristine = bayer_frame(s);
                        buffer src(in), dst(out);
                        // The source is corrected in place: every frame starts from the
                        // pristine mosaic, and that copy is timed apart.
                        timed_loop(
                            st, s.megapixels(),
                            [&] { std::memcpy(src.data(), pristine.data(), in); },
-                           [&] { return fn(ctx.get(), src.data(), dst.data(), s.w, s.h) != 0; });
+                           [&] { return fn(c, src.data(), dst.data(), s.w, s.h) != 0; });
                      });
-          }
       }
 }
 
@@ -155,15 +162,15 @@ size_t prog_in_bytes(prog_in k, size2 s) {
 
 const buffer& prog_source(prog_in k, size2 s) {
   switch (k) {
-    case prog_in::yuyv: return cached("yuyv/" + s.str(), [s] { return packed_422(s, false); });
-    case prog_in::uyvy: return cached("uyvy/" + s.str(), [s] { return packed_422(s, true); });
+    case prog_in::yuyv: return yuyv_frame(s);
+    case prog_in::uyvy: return uyvy_frame(s);
     case prog_in::yuyv420:
       return cached("yuyvyyyy/" + s.str(), [s] { return packed_420(s, false); });
     case prog_in::uyvy420:
       return cached("uyvyyyyy/" + s.str(), [s] { return packed_420(s, true); });
     case prog_in::bgr: break;
   }
-  return cached("bgr24/" + s.str(), [s] { return bgr24(s); });
+  return bgr24_frame(s);
 }
 
 void register_prog() {
@@ -171,21 +178,15 @@ void register_prog() {
     for (size2 s : yuv_sizes()) {
       const size_t in = prog_in_bytes(f.in, s);
       const size_t out = size_t{s.w} * s.h * f.out_bytes_x2 / 2;
-      const std::string floor = std::string("floor/") + f.conv + "/full/" + s.str();
-      add_floor(floor, f.conv, "full", s, in, out);
-      for (const path_choice& p : paths) {
-        const std::string name = std::string("ours/") + f.conv + "/full/" + s.str() + "/" + p.name;
-        add_case(name, {case_kind::ours, f.conv, "full", s.str(), p.name, "", floor},
-                 [s, f, out, p](benchmark::State& st) {
-                   context ctx;
-                   if (!prepare(st, ctx, p.p3_only)) return;
-                   const buffer& src = prog_source(f.in, s);
-                   buffer dst(out);
-                   timed_loop(st, s.megapixels(), {}, [&] {
-                     return f.fn(ctx.get(), src.data(), dst.data(), s.w, s.h, s.w, s.h) != 0;
-                   });
-                 });
-      }
+      const std::string floor = add_floor(f.conv, "full", s, in, out);
+      for (const path_choice& p : paths)
+        add_ours(f.conv, "full", s, p, floor, [s, f, out](benchmark::State& st, ppl_context* c) {
+          const buffer& src = prog_source(f.in, s);
+          buffer dst(out);
+          timed_loop(st, s.megapixels(), {}, [&] {
+            return f.fn(c, src.data(), dst.data(), s.w, s.h, s.w, s.h) != 0;
+          });
+        });
     }
 }
 
@@ -220,16 +221,11 @@ void register_intl() {
         // only where motion is detected.
         const size_t in = (motion ? 3 : 2) * field;
         const size_t out = size_t{s.w} * s.h * f.out_bytes_x2 / 2;
-        const std::string floor = std::string("floor/") + f.conv + "/" + variant + "/" + s.str();
-        add_floor(floor, f.conv, variant, s, in, out);
+        const std::string floor = add_floor(f.conv, variant, s, in, out);
         const intl_fn fn = motion ? f.motion : f.still;
-        for (const path_choice& p : paths) {
-          const std::string name =
-              std::string("ours/") + f.conv + "/" + variant + "/" + s.str() + "/" + p.name;
-          add_case(name, {case_kind::ours, f.conv, variant, s.str(), p.name, "", floor},
-                   [s, f, fn, out, p](benchmark::State& st) {
-                     context ctx;
-                     if (!prepare(st, ctx, p.p3_only)) return;
+        for (const path_choice& p : paths)
+          add_ours(f.conv, variant, s, p, floor,
+                   [s, f, fn, out](benchmark::State& st, ppl_context* c) {
                      const std::string k = std::string(f.uyvy_in ? "uyvy" : "yuyv") + "/" + s.str();
                      // The previous field is the odd field of the frame before, which moved.
                      const buffer& prev = cached("prev-field/" + k, [s, f] {
@@ -243,11 +239,10 @@ void register_intl() {
                      });
                      buffer dst(out);
                      timed_loop(st, s.megapixels(), {}, [&] {
-                       return fn(ctx.get(), prev.data(), even.data(), odd.data(), dst.data(), s.w,
-                                 s.h, s.w, s.h) != 0;
+                       return fn(c, prev.data(), even.data(), odd.data(), dst.data(), s.w, s.h,
+                                 s.w, s.h) != 0;
                      });
                    });
-        }
       }
 }
 

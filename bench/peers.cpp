@@ -3,16 +3,6 @@
 
 namespace bench {
 
-const buffer& yuyv_frame(size2 s) {
-  return cached("yuyv/" + s.str(), [s] { return packed_422(s, false); });
-}
-const buffer& uyvy_frame(size2 s) {
-  return cached("uyvy/" + s.str(), [s] { return packed_422(s, true); });
-}
-const buffer& bgr24_frame(size2 s) {
-  return cached("bgr24/" + s.str(), [s] { return bgr24(s); });
-}
-
 namespace {
 
 bool reads_bggr(const uint8_t* out, size2 s, out_order order) {
@@ -40,7 +30,7 @@ void add_bayer_peer(const std::string& conv, const std::string& id, const std::s
            [s, out_bytes, order, make](benchmark::State& st) {
              const buffer& flat =
                  cached("flat-bayer/" + s.str(), [s] { return flat_bayer_bggr(s, probe_colour); });
-             const buffer& src = cached("bayer/" + s.str(), [s] { return bayer_bggr(s); });
+             const buffer& src = bayer_frame(s);
              buffer dst(out_bytes);
              const peer_convert convert = make(s);
              if (!convert || !convert(flat.data(), dst.data())) {

@@ -28,8 +28,4 @@ void add_peer(const std::string& conv, const std::string& id, const std::string&
               const std::function<const buffer&(size2)>& source, size_t out_bytes,
               std::function<peer_convert(size2)> make);
 
-const buffer& yuyv_frame(size2 s);
-const buffer& uyvy_frame(size2 s);
-const buffer& bgr24_frame(size2 s);
-
 }  // namespace bench

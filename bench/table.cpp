@@ -117,11 +117,6 @@ class table_reporter : public benchmark::ConsoleReporter {
     return it == results_.end() || !it->second.ran ? nullptr : &it->second;
   }
 
-  static std::string ours_name(const std::string& conv, const std::string& variant,
-                               const std::string& size, const char* path) {
-    return "ours/" + conv + "/" + variant + "/" + size + "/" + path;
-  }
-
   // "3.21" or the reason the case has no time.
   static std::string time_cell(const result* r) {
     if (!r) return "-";
@@ -135,17 +130,16 @@ class table_reporter : public benchmark::ConsoleReporter {
     return s;
   }
 
+  static bool has(const std::vector<std::string>& v, const std::string& s) {
+    return std::find(v.begin(), v.end(), s) != v.end();
+  }
+
   std::vector<std::string> sizes_of(const std::vector<std::string>& convs) const {
     std::vector<std::string> sizes;
     for (const std::string& name : registration_order()) {
       const case_info& c = registry().at(name);
-      if (c.kind != case_kind::ours) continue;
-      bool in = false;
-      for (const std::string& k : convs) in = in || k == c.conv;
-      if (!in) continue;
-      bool seen = false;
-      for (const std::string& s : sizes) seen = seen || s == c.size;
-      if (!seen) sizes.push_back(c.size);
+      if (c.kind == case_kind::ours && has(convs, c.conv) && !has(sizes, c.size))
+        sizes.push_back(c.size);
     }
     return sizes;
   }
@@ -155,12 +149,8 @@ class table_reporter : public benchmark::ConsoleReporter {
     std::vector<std::string> labels;
     for (const std::string& name : registration_order()) {
       const case_info& c = registry().at(name);
-      if (c.kind != case_kind::peer || !find(name)) continue;
-      bool in = false;
-      for (const std::string& k : convs) in = in || k == c.conv;
-      bool seen = false;
-      for (const std::string& l : labels) seen = seen || l == c.peer;
-      if (in && !seen) labels.push_back(c.peer);
+      if (c.kind == case_kind::peer && find(name) && has(convs, c.conv) && !has(labels, c.peer))
+        labels.push_back(c.peer);
     }
     return labels;
   }

@@ -18,8 +18,10 @@ inline constexpr FormatInfo kFormats[] = {
     {Format::uyvy422, "uyvy422"},         {Format::yuyvyyyy, "yuyvyyyy"},
     {Format::uyvyyyyy, "uyvyyyyy"},       {Format::bgr24, "bgr24"},
     {Format::yuv420p, "yuv420p"},         {Format::bgra, "bgra"},
+    {Format::bgra, "bgr0"},  // the same bytes: the fourth one is 0
 };
 
+// The first name of a format: bgra, not bgr0.
 inline const char* format_name(Format f) {
   for (const FormatInfo& i : kFormats)
     if (i.format == f) return i.name;
@@ -27,10 +29,16 @@ inline const char* format_name(Format f) {
 }
 
 inline std::optional<Format> format_from_name(const std::string& name) {
-  if (name == "bgr0") return Format::bgra;  // the same bytes: the fourth one is 0
   for (const FormatInfo& i : kFormats)
     if (name == i.name) return i.format;
   return std::nullopt;
+}
+
+// Every name, separated by spaces.
+inline std::string format_names() {
+  std::string names;
+  for (const FormatInfo& i : kFormats) names += (names.empty() ? "" : " ") + std::string(i.name);
+  return names;
 }
 
 // Bytes of a whole progressive frame of this format and size.

@@ -224,20 +224,6 @@ std::string usage() {
   return u;
 }
 
-const char* scale_name(Scale s) {
-  switch (s) {
-    case Scale::full:
-      return "1:1";
-    case Scale::half:
-      return "2:1";
-    case Scale::quarter:
-      return "4:1";
-    case Scale::twice:
-      return "1:2";
-  }
-  return "?";
-}
-
 std::string parse_options(int argc, char** argv, Options& o) {
   constexpr int64_t i32_min = std::numeric_limits<int32_t>::min();
   constexpr int64_t i32_max = std::numeric_limits<int32_t>::max();
@@ -262,8 +248,7 @@ std::string parse_options(int argc, char** argv, Options& o) {
         const std::optional<Format> f = format_from_name(arg);
         if (!f)
           return "unknown " + std::string(id == 'f' ? "input" : "output") + " format '" + arg +
-                 "' (formats: bayer_bggr8 yuyv422 uyvy422 yuyvyyyy uyvyyyyy bgr24 yuv420p "
-                 "bgra bgr0)";
+                 "' (formats: " + format_names() + ")";
         (id == 'f' ? o.from : o.to) = f;
         break;
       }

@@ -39,8 +39,6 @@ struct Options {
 // Fills `o` from the command line; returns an error message, empty when it parsed.
 std::string parse_options(int argc, char** argv, Options& o);
 
-const char* scale_name(Scale s);
-
 // The text of --help.
 std::string usage();
 // The input -> output sizes that the library accepts for YUV input, one per line.

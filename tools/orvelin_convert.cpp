@@ -369,13 +369,23 @@ int convert_and_write(ppl_context* c, const char* name, const Target& t, bool ba
   return ok;
 }
 
-Size bayer_out_size(Size in, Scale s) {
+// A frame size at --scale (Bayer input is refused 4:1 before it gets here).
+Size scaled(Size in, Scale s) {
   if (s == Scale::half) return {in.w / 2, in.h / 2};
+  if (s == Scale::quarter) return {in.w / 4, in.h / 4};
   if (s == Scale::twice) return {in.w * 2, in.h * 2};
   return in;
 }
 
 int scale_index(Scale s) { return s == Scale::half ? 1 : s == Scale::twice ? 2 : 0; }
+
+// The YUV or RGB24 converter of `table` for from -> to.
+template <class Converter, size_t N>
+const Converter& converter(const Converter (&table)[N], Format from, Format to, bool interlaced) {
+  for (const Converter& c : table)
+    if (c.from == from && c.to == to) return c;
+  cannot_convert(from, to, interlaced);
+}
 
 const BayerConverter& bayer_converter(Format to) {
   for (const BayerConverter& b : kBayer)
@@ -405,10 +415,7 @@ Size yuv_out_size(const Options& o, Size in) {
       fail(bad_input, "give --out-size, or --scale and --black-lines, not both");
     return *o.out_size;
   }
-  Size s = in;
-  if (o.scale == Scale::half) s = {in.w / 2, in.h / 2};
-  if (o.scale == Scale::quarter) s = {in.w / 4, in.h / 4};
-  if (o.scale == Scale::twice) s = {in.w * 2, in.h * 2};
+  Size s = scaled(in, o.scale);
   s.h += static_cast<uint32_t>(o.black_lines.value_or(0));
   return s;
 }
@@ -434,7 +441,7 @@ int run_file(ppl_context* c, const Options& o) {
     check_bayer_size(c, in);
     Buffer src = read_frame(o.inputs[0], frame_bytes(from, in.w, in.h), frame_what);
     const int k = scale_index(o.scale);
-    const Target t{to, bayer_out_size(in, o.scale), o.output, png_path(o)};
+    const Target t{to, scaled(in, o.scale), o.output, png_path(o)};
     return convert_and_write(c, b.name[k], t, true, [&](uint8_t* dst) {
       return b.fn[k](c, src.data(), dst, in.w, in.h);
     });
@@ -443,21 +450,15 @@ int run_file(ppl_context* c, const Options& o) {
   const Size out = yuv_out_size(o, in);
   const Target t{to, out, o.output, png_path(o)};
   if (!interlaced) {
-    const ProgConverter* p = nullptr;
-    for (const ProgConverter& q : kProg)
-      if (q.from == from && q.to == to) p = &q;
-    if (!p) cannot_convert(from, to, false);
+    const ProgConverter& p = converter(kProg, from, to, false);
     check_yuv_sizes(c, in, out);
     Buffer src = read_frame(o.inputs[0], frame_bytes(from, in.w, in.h), frame_what);
-    return convert_and_write(c, p->name, t, false, [&](uint8_t* dst) {
-      return p->fn(c, src.data(), dst, in.w, in.h, out.w, out.h);
+    return convert_and_write(c, p.name, t, false, [&](uint8_t* dst) {
+      return p.fn(c, src.data(), dst, in.w, in.h, out.w, out.h);
     });
   }
 
-  const IntlConverter* p = nullptr;
-  for (const IntlConverter& q : kIntl)
-    if (q.from == from && q.to == to) p = &q;
-  if (!p) cannot_convert(from, to, true);
+  const IntlConverter& p = converter(kIntl, from, to, true);
   check_yuv_sizes(c, in, out);
   const uint64_t field = field_bytes(in.w, in.h);
   const std::string field_what = "a field of a " + size_text(in.w, in.h) + " interlaced frame";
@@ -467,8 +468,8 @@ int run_file(ppl_context* c, const Options& o) {
   // Without motion the previous field is not read; the odd one stands in for the pointer.
   Buffer prev = files == 3 ? read_frame(o.inputs[2], field, field_what) : Buffer(0);
   const uint8_t* prev_data = files == 3 ? prev.data() : odd.data();
-  const IntlFn fn = motion ? p->motion : p->still;
-  return convert_and_write(c, motion ? p->motion_name : p->still_name, t, false,
+  const IntlFn fn = motion ? p.motion : p.still;
+  return convert_and_write(c, motion ? p.motion_name : p.still_name, t, false,
                            [&](uint8_t* dst) {
                              return fn(c, prev_data, even.data(), odd.data(), dst, in.w, in.h,
                                        out.w, out.h);
@@ -575,11 +576,11 @@ int run_chart(ppl_context* c, const Options& o) {
         o.no_png ? nullptr : std::make_unique<OutFile>(dir + "chart-" + wxh + ".png");
     write_raw(raw, mosaic.data(), mosaic.size());
     if (png) write_preview(*png, picture, in.w, in.h);
-    std::printf("wrote %schart-%s.bayer_bggr8 (the chart's mosaic)%s\n", dir.c_str(), wxh.c_str(),
-                o.no_png ? "" : (" and " + dir + "chart-" + wxh + ".png (its picture)").c_str());
+    std::printf("wrote %s (the chart's mosaic)%s\n", raw.path().c_str(),
+                png ? (" and " + png->path() + " (its picture)").c_str() : "");
   }
 
-  const Size out = bayer_out_size(in, o.scale);
+  const Size out = scaled(in, o.scale);
   const std::string out_wxh = std::to_string(out.w) + "x" + std::to_string(out.h);
   const int k = scale_index(o.scale);
   Buffer src(mosaic.size());
