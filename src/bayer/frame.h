@@ -51,10 +51,6 @@ template <class V> inline V mirror_after(V c) { return shr_bytes<1>(reverse_byte
 // Even-pixel and odd-pixel bytes of a row as words.
 template <class V> inline V even_px(V x) { return and_(x, set1_i16<V>(0x00ff)); }
 template <class V> inline V odd_px(V x) { return srli16<8>(x); }
-// Word lanes moved by one lane, the missing lane taken from the neighbouring vector:
-// lane j of lane_before(p, c) is lane j - 1 of c (lane 0 the last lane of p).
-template <class V> inline V lane_before(V p, V c) { return bytes_before<2>(p, c); }
-template <class V> inline V lane_after(V c, V nx) { return bytes_after<2>(c, nx); }
 
 // Each ring holds whole rows of the frame, row y in slot y mod ring_rows: the green ring
 // the rows the colour stage reads and the two the green stage writes ahead of them (five
