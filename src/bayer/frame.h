@@ -60,6 +60,11 @@ template <class V> inline V odd_px(V x) { return srli16<8>(x); }
 // the others 4096.
 constexpr int ring_rows(int id) { return id == ring_green || id == ring_luma ? 6 : 3; }
 
+// A row of words, one word per pixel pair of the widest line, with B / 2 words before
+// and after it for the reflected or neighbouring columns: word j of the line at B / 2 + j.
+template <int B>
+constexpr int column_row_words = 1280 / 2 + B;
+
 // One row of ring Id as a stage walks it: block k at row + B k. Stages keep these in
 // registers; the frame's own fields are read again after every store through a byte
 // pointer.
@@ -98,7 +103,7 @@ struct frame {
   // even pixels of an even row, the odd pixels of an odd row) as 16-bit words, in the
   // slots of the green ring: word j of row y at diff_row(y) + j. The word before the
   // first one (odd rows) and after the last one (even rows) holds the reflected column.
-  alignas(16) int16_t diff[6][1280 / 2 + 2 * B / 2];
+  alignas(16) int16_t diff[ring_rows(ring_green)][column_row_words<B>];
   // Rows are never negative: their slot is an unsigned remainder.
   static unsigned slot(int y, int id) {
     return static_cast<unsigned>(y) % static_cast<unsigned>(ring_rows(id));

@@ -88,9 +88,6 @@ PPL_STAGE void correct_blocks(F& f, int y, int k0, int k1) {
 // block. The second pass reads a block's own columns and its neighbours' one pixel pair
 // away as loads from those rows, in place of shifting them across vectors, and its loop
 // keeps its values in registers.
-template <int B>
-constexpr int column_row_words = 1280 / 2 + B;
-
 template <bool L, bool R, class In, class Put>
 PPL_STAGE void column_rows(int k0, int k1, In&& in, Put&& put) {
   put(k0 - 1, L ? in(k0).map([](auto v) { return mirror_before(v); }) : in(k0 - 1));
