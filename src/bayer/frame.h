@@ -95,9 +95,10 @@ struct frame {
   // yuv_coef and the terms added before their shifts. Other families keep their own
   // matrices in their state.
   V cy[3], cu[3], cv[3], y_offset, round32;
+  // The green stage's gradient threshold.
+  V grad30;
   // Edge enhancement: threshold, and the factor scaled for an exact high-word product.
   V edge_threshold, edge_factor64;
-  V grad30;
 
   // The colour differences S - G of the green stage's rows at their non-green sites (the
   // even pixels of an even row, the odd pixels of an odd row) as 16-bit words, in the
