@@ -67,7 +67,7 @@ struct i420_family {
     // is averaged with, and the repeated last row).
     uint8_t *y0, *y1, *ymid, *ybtw, *yprev, *ycopy;
     uint8_t *c, *cbtw, *cprev, *ccopy;
-    bool copy_line1, put_y, put_c;
+    bool put_y, put_c;
 
     uint8_t* yrow(int r) const { return y + (vm ? ho - 1 - r : r) * wo; }
     uint8_t* crow(int i) const { return u + (vm ? crows - 1 - i : i) * cw; }
@@ -124,7 +124,6 @@ struct i420_family {
         const bool last = s.vm ? p == 0 : p == f.P - 1;
         s.ycopy = last ? s.yrow(s.vm ? 0 : 4 * p + 3) : nullptr;
         s.ccopy = last ? s.crow(s.vm ? 0 : 2 * p + 1) : nullptr;
-        s.copy_line1 = !s.vm;
         break;
       }
     }
@@ -257,9 +256,11 @@ struct i420_family {
       store(s.ybtw + off, avg_u8(load<V>(s.yprev + off), a0));
       store(s.ybtw + off + B, avg_u8(load<V>(s.yprev + off + B), a1));
     }
+    // The repeated bottom row: the line pair's second row, with v_mirror (rows stored
+    // bottom-up) its first.
     if (s.ycopy) {
-      store(s.ycopy + off, s.copy_line1 ? b0 : a0);
-      store(s.ycopy + off + B, s.copy_line1 ? b1 : a1);
+      store(s.ycopy + off, s.vm ? a0 : b0);
+      store(s.ycopy + off + B, s.vm ? a1 : b1);
     }
     const int coff = HM ? s.cw - B * (b + 1) : B * b;
     for (int plane = 0; plane < 2; ++plane) {
