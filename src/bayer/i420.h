@@ -362,19 +362,20 @@ struct i420_family {
       auto luma = [&](V g) { return srai16<6>(add16(base, mullo16(cy1, g))); };
       const V ya = luma(q.ga);
       const V cc = chroma ? chroma_out(chroma_bytes(f, q.r, q.ga, q.b)) : zero<V>();
-      if constexpr (Mode == 0) {
-        emit_full<HM>(s, b, luma_clamp(interleave_packus16(ya, luma(q.gb))),
-                      luma_clamp(interleave_packus16(luma(q.gr), ya)), cc);
-      } else if constexpr (Mode == 1) {
+      if constexpr (Mode == 1) {
         emit_half<HM>(s, b, luma_clamp(packus16(ya, zero<V>())), cc);
       } else if constexpr (Mode == 2) {
         emit_quarter<HM>(s, b, luma_clamp(low_even(packus16(ya, zero<V>()))), cc);
       } else {
         const V y0 = luma_clamp(interleave_packus16(ya, luma(q.gb)));
         const V y1 = luma_clamp(interleave_packus16(luma(q.gr), ya));
-        if (b == 0) py0 = first_prev(y0), py1 = first_prev(y1), pc = first_prev_chroma(cc);
-        emit_double<HM>(s, b, y0, y1, cc, py0, py1, pc);
-        py0 = y0, py1 = y1, pc = cc;
+        if constexpr (Mode == 0) {
+          emit_full<HM>(s, b, y0, y1, cc);
+        } else {
+          if (b == 0) py0 = first_prev(y0), py1 = first_prev(y1), pc = first_prev_chroma(cc);
+          emit_double<HM>(s, b, y0, y1, cc, py0, py1, pc);
+          py0 = y0, py1 = y1, pc = cc;
+        }
       }
     }
   }
