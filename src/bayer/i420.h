@@ -332,11 +332,11 @@ struct i420_family {
   }
 
   // ---- quality 3 -----------------------------------------------------------------------------
-  // The blocks of line pair p, whose corrected rows rows(b) returns. Every pixel takes
+  // The blocks of the line pair begin_pair set up, whose corrected rows rows(b) returns. Every pixel takes
   // its 2 x 2 cell's R and B; the B and R pixels the mean of the cell's greens, the green
   // pixels their own.
   template <class F, class Rows>
-  static void cell_row(F& f, int p, Rows&& rows) {
+  static void cell_row(F& f, Rows&& rows) {
     const auto& s = f.out;
     switch (s.mode) {
       case 0: s.hm ? cells<0, true>(f, rows) : cells<0, false>(f, rows); break;
@@ -346,7 +346,6 @@ struct i420_family {
         break;
       default: s.hm ? cells<-1, true>(f, rows) : cells<-1, false>(f, rows); break;
     }
-    (void)p;
   }
   template <int Mode, bool HM, class F, class Rows>
   static void cells(F& f, Rows& rows) {

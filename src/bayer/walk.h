@@ -238,7 +238,7 @@ void cell_walk(frame<Path, Fam>& f) {
     Fam::begin_pair(f, p);
     const int y = 2 * p;
     sample_and_correct<true, 0>(f, p, 0, f.n, y);
-    Fam::cell_row(f, p, [&f, y](int b) {
+    Fam::cell_row(f, [&f, y](int b) {
       using V = typename Path::V;
       const uint8_t* s = f.src_at(y, b);
       return row_pair<V>{load<V>(s), load<V>(s + f.W)};
