@@ -183,8 +183,10 @@ struct i420_family {
     const auto& s = f.out;
     using ring = ring_sink<B, ring_luma>;
     if (s.mode != 0) {
-      if constexpr (Even) fn(ring::at(f, y), chroma_ring_sink<B>{f.template ring_row_at<ring_chroma>(y).row});
-      else fn(ring::at(f, y), no_chroma{});
+      if constexpr (Even)
+        fn(ring::at(f, y), chroma_ring_sink<B>{f.template ring_row_at<ring_chroma>(y).row});
+      else
+        fn(ring::at(f, y), no_chroma{});
     } else if constexpr (Q == 0 && !Even) {
       fn(ring::at(f, y), no_chroma{});
     } else {
