@@ -84,7 +84,6 @@ struct frame {
   typename Path::params* par;
   uint8_t* src;
   int W, H, n, P;
-  uint32_t quality;
   uint8_t* ring[4];
 
   // Raw-sample correction by row parity and place j in a group of four samples from an
@@ -157,7 +156,6 @@ void frame_setup(frame<Path, Fam>& f, ppl_context* ctx, uint8_t* src) {
   f.H = ctx->in_height;
   f.n = par.blocks_per_line;
   f.P = par.line_pairs;
-  f.quality = ctx->quality;
   // The luma ring spans the context's rings 1 and 2, which follow each other.
   static_assert(PPL_RING0_BYTES >= 6 * 1280 && 2 * PPL_RING_BYTES >= 6 * 1280 &&
                     PPL_RING_BYTES >= 3 * 1280,

@@ -88,7 +88,7 @@ struct i420_family {
     s.mode = c->decimation;
     s.hm = c->h_mirror != 0;
     s.vm = c->v_mirror != 0;
-    s.phase = f.quality == 3 ? 0 : 1;
+    s.phase = c->quality == 3 ? 0 : 1;
     s.luma_rows = s.mode >= 0 ? f.H >> s.mode : 2 * f.H;
     s.chroma_rows = s.mode >= 0 ? s.luma_rows / 2 : f.H;
   }
