@@ -51,10 +51,6 @@ template <class V> inline V mirror_after(V c) { return shr_bytes<1>(reverse_byte
 // Even-pixel and odd-pixel bytes of a row as words.
 template <class V> inline V even_px(V x) { return and_(x, set1_i16<V>(0x00ff)); }
 template <class V> inline V odd_px(V x) { return srli16<8>(x); }
-// Word lanes moved by one lane, the missing lane taken from the neighbouring vector:
-// lane j of lane_before(p, c) is lane j - 1 of c (lane 0 the last lane of p).
-template <class V> inline V lane_before(V p, V c) { return bytes_before<2>(p, c); }
-template <class V> inline V lane_after(V c, V nx) { return bytes_after<2>(c, nx); }
 
 // Each ring holds whole rows of the frame, row y in slot y mod ring_rows: the green ring
 // the rows the colour stage reads and the two the green stage writes ahead of them (five
@@ -63,6 +59,11 @@ template <class V> inline V lane_after(V c, V nx) { return bytes_after<2>(c, nx)
 // row as one piece. At 1280 bytes a row, the green and luma rings take 8192 bytes each,
 // the others 4096.
 constexpr int ring_rows(int id) { return id == ring_green || id == ring_luma ? 6 : 3; }
+
+// A row of words, one word per pixel pair of the widest line, with B / 2 words before
+// and after it for the reflected or neighbouring columns: word j of the line at B / 2 + j.
+template <int B>
+constexpr int column_row_words = 1280 / 2 + B;
 
 // One row of ring Id as a stage walks it: block k at row + B k. Stages keep these in
 // registers; the frame's own fields are read again after every store through a byte
@@ -83,7 +84,6 @@ struct frame {
   typename Path::params* par;
   uint8_t* src;
   int W, H, n, P;
-  uint32_t quality;
   uint8_t* ring[4];
 
   // Raw-sample correction by row parity and place j in a group of four samples from an
@@ -94,15 +94,16 @@ struct frame {
   // yuv_coef and the terms added before their shifts. Other families keep their own
   // matrices in their state.
   V cy[3], cu[3], cv[3], y_offset, round32;
+  // The green stage's gradient threshold.
+  V grad30;
   // Edge enhancement: threshold, and the factor scaled for an exact high-word product.
   V edge_threshold, edge_factor64;
-  V grad30;
 
   // The colour differences S - G of the green stage's rows at their non-green sites (the
   // even pixels of an even row, the odd pixels of an odd row) as 16-bit words, in the
   // slots of the green ring: word j of row y at diff_row(y) + j. The word before the
   // first one (odd rows) and after the last one (even rows) holds the reflected column.
-  alignas(16) int16_t diff[6][1280 / 2 + 2 * B / 2];
+  alignas(16) int16_t diff[ring_rows(ring_green)][column_row_words<B>];
   // Rows are never negative: their slot is an unsigned remainder.
   static unsigned slot(int y, int id) {
     return static_cast<unsigned>(y) % static_cast<unsigned>(ring_rows(id));
@@ -155,7 +156,6 @@ void frame_setup(frame<Path, Fam>& f, ppl_context* ctx, uint8_t* src) {
   f.H = ctx->in_height;
   f.n = par.blocks_per_line;
   f.P = par.line_pairs;
-  f.quality = ctx->quality;
   // The luma ring spans the context's rings 1 and 2, which follow each other.
   static_assert(PPL_RING0_BYTES >= 6 * 1280 && 2 * PPL_RING_BYTES >= 6 * 1280 &&
                     PPL_RING_BYTES >= 3 * 1280,

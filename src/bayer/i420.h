@@ -17,6 +17,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "bayer/walk.h"
 
@@ -67,7 +68,7 @@ struct i420_family {
     // is averaged with, and the repeated last row).
     uint8_t *y0, *y1, *ymid, *ybtw, *yprev, *ycopy;
     uint8_t *c, *cbtw, *cprev, *ccopy;
-    bool copy_line1, put_y, put_c;
+    bool put_y, put_c;
 
     uint8_t* yrow(int r) const { return y + (vm ? ho - 1 - r : r) * wo; }
     uint8_t* crow(int i) const { return u + (vm ? crows - 1 - i : i) * cw; }
@@ -87,7 +88,7 @@ struct i420_family {
     s.mode = c->decimation;
     s.hm = c->h_mirror != 0;
     s.vm = c->v_mirror != 0;
-    s.phase = f.quality == 3 ? 0 : 1;
+    s.phase = c->quality == 3 ? 0 : 1;
     s.luma_rows = s.mode >= 0 ? f.H >> s.mode : 2 * f.H;
     s.chroma_rows = s.mode >= 0 ? s.luma_rows / 2 : f.H;
   }
@@ -124,17 +125,34 @@ struct i420_family {
         const bool last = s.vm ? p == 0 : p == f.P - 1;
         s.ycopy = last ? s.yrow(s.vm ? 0 : 4 * p + 3) : nullptr;
         s.ccopy = last ? s.crow(s.vm ? 0 : 2 * p + 1) : nullptr;
-        s.copy_line1 = !s.vm;
         break;
       }
     }
   }
 
-  // ---- the colour stage's stores -------------------------------------------------------------
-  // A block row into the luma ring at luma and, for an even row (Even), its chroma, the
-  // words of U and V at the even pixels, into the row's chroma sink (chroma_row): at full
-  // size straight into the U and V plane rows, else into the chroma ring (U0 V0 U2 V2 ...)
-  // for the output.
+  // ---- where the stages leave their rows -------------------------------------------------------
+  // Luma sinks, for the colour stage and the luma filter (write(k, v) stores block k of
+  // the row): a row of ring Id, or at full size the plane row itself; at(f, y) is the
+  // sink of the same kind for row y.
+  template <int B, int Id>
+  struct ring_sink {
+    uint8_t* row;
+    template <class F> static ring_sink at(const F& f, int y) {
+      return {f.template ring_row_at<Id>(y).row};
+    }
+    template <class V> PPL_STAGE void write(int k, V v) const { store(row + B * k, v); }
+  };
+  template <int B, bool HM>
+  struct plane_sink {
+    uint8_t* row;
+    int len;
+    template <class F> static plane_sink at(const F& f, int y) {
+      return {f.out.yrow(y), f.out.wo};
+    }
+    template <class V> PPL_STAGE void write(int k, V v) const { put<B, HM>(row, len, B * k, v); }
+  };
+  // Chroma sinks for an even row's chroma, the words of U and V at its even pixels: the
+  // chroma ring (U0 V0 U2 V2 ...), or at full size the U and V plane rows.
   struct no_chroma {};
   template <int B>
   struct chroma_ring_sink {
@@ -153,46 +171,55 @@ struct i420_family {
       put<B / 2, HM>(v, len, B / 2 * k, shr_bytes<B / 2>(c));
     }
   };
-  template <class F, class Fn>
-  static void chroma_row(F& f, int y, Fn&& fn) {
+
+  // fn(luma, chroma) with the sinks of the colour stage's row y at quality Q; chroma
+  // no_chroma but for an even row (Even). At full size the chroma goes straight into
+  // its planes, and so does the luma where nothing runs between the colour stage and
+  // the output (qualities 1 and 2); otherwise the rings keep the rows for the filter and
+  // the output.
+  template <int Q, bool Even, class F, class Fn>
+  static void colour_row(F& f, int y, Fn&& fn) {
     constexpr int B = F::B;
     const auto& s = f.out;
-    if (s.mode == 0) {
-      uint8_t* const row = s.crow(y / 2);
-      if (s.hm) fn(chroma_plane_sink<B, true>{row, row + s.vdist, s.cw});
-      else fn(chroma_plane_sink<B, false>{row, row + s.vdist, s.cw});
+    using ring = ring_sink<B, ring_luma>;
+    if (s.mode != 0) {
+      if constexpr (Even)
+        fn(ring::at(f, y), chroma_ring_sink<B>{f.template ring_row_at<ring_chroma>(y).row});
+      else
+        fn(ring::at(f, y), no_chroma{});
+    } else if constexpr (Q == 0 && !Even) {
+      fn(ring::at(f, y), no_chroma{});
     } else {
-      fn(chroma_ring_sink<B>{f.template ring_row_at<ring_chroma>(y).row});
+      auto mirrored = [&](auto hm) {
+        constexpr bool HM = decltype(hm)::value;
+        using luma = std::conditional_t<Q == 0, ring, plane_sink<B, HM>>;
+        if constexpr (Even) {
+          uint8_t* const row = s.crow(y / 2);
+          fn(luma::at(f, y), chroma_plane_sink<B, HM>{row, row + s.vdist, s.cw});
+        } else {
+          fn(luma::at(f, y), no_chroma{});
+        }
+      };
+      if (s.hm) mirrored(std::true_type{});
+      else mirrored(std::false_type{});
     }
   }
 
-  template <bool Even, class F, class V, class CSink>
-  static PPL_STAGE void colour(F& f, uint8_t* luma, const CSink& chroma, int k,
+  template <bool Even, class F, class V, class LSink, class CSink>
+  static PPL_STAGE void colour(F& f, const LSink& luma, const CSink& chroma, int k,
                                const rgb_eo<V>& c) {
-    store(luma, luma_bytes(f, c));
+    luma.write(k, luma_bytes(f, c));
     if constexpr (Even) {
       chroma.write(k, dot3(f.cu, c.r[0], c.g[0], c.b[0], f.round32),
                    dot3(f.cv, c.r[0], c.g[0], c.b[0], f.round32));
     } else {
-      (void)chroma, (void)k;
+      (void)chroma;
     }
   }
 
-  // ---- the luma filter's stores ----------------------------------------------------------------
   // Where the filter leaves the rows y and y + 1 of the line pair: at full size straight
   // in their plane rows, else in the enhanced-luma ring for the output to decimate or
   // widen.
-  template <int B>
-  struct ring_sink {
-    uint8_t* row;
-    template <class V> PPL_STAGE void write(int k, V v) const { store(row + B * k, v); }
-  };
-  template <int B, bool HM>
-  struct plane_sink {
-    uint8_t* row;
-    int len;
-    template <class V> PPL_STAGE void write(int k, V v) const { put<B, HM>(row, len, B * k, v); }
-  };
   template <class F, class Fn>
   static void filtered_rows(F& f, int y, Fn&& fn) {
     constexpr int B = F::B;
@@ -201,8 +228,8 @@ struct i420_family {
       if (s.hm) fn(plane_sink<B, true>{s.y0, s.wo}, plane_sink<B, true>{s.y1, s.wo});
       else fn(plane_sink<B, false>{s.y0, s.wo}, plane_sink<B, false>{s.y1, s.wo});
     } else {
-      fn(ring_sink<B>{f.template ring_row_at<ring_luma_final>(y).row},
-         ring_sink<B>{f.template ring_row_at<ring_luma_final>(y + 1).row});
+      using ring = ring_sink<B, ring_luma_final>;
+      fn(ring::at(f, y), ring::at(f, y + 1));
     }
   }
 
@@ -257,9 +284,11 @@ struct i420_family {
       store(s.ybtw + off, avg_u8(load<V>(s.yprev + off), a0));
       store(s.ybtw + off + B, avg_u8(load<V>(s.yprev + off + B), a1));
     }
+    // The repeated bottom row: the line pair's second row, with v_mirror (rows stored
+    // bottom-up) its first.
     if (s.ycopy) {
-      store(s.ycopy + off, s.copy_line1 ? b0 : a0);
-      store(s.ycopy + off + B, s.copy_line1 ? b1 : a1);
+      store(s.ycopy + off, s.vm ? a0 : b0);
+      store(s.ycopy + off + B, s.vm ? a1 : b1);
     }
     const int coff = HM ? s.cw - B * (b + 1) : B * b;
     for (int plane = 0; plane < 2; ++plane) {
@@ -295,14 +324,7 @@ struct i420_family {
     const auto ch = f.template ring_row_at<ring_chroma>(y);
     switch (s.mode) {
       case 0:
-        // The colour stage has stored the chroma (chroma_row), at quality 0 the filter the
-        // luma (filtered_rows).
-        if constexpr (Q != 0) {
-          for (int b = b0; b < e; ++b) {
-            put<F::B, HM>(s.y0, s.wo, F::B * b, load<V>(l0.at(b)));
-            put<F::B, HM>(s.y1, s.wo, F::B * b, load<V>(l1.at(b)));
-          }
-        }
+        // The stages have stored the planes themselves (colour_row, filtered_rows).
         break;
       case 1:
         for (int b = b0; b < e; ++b)
@@ -331,11 +353,11 @@ struct i420_family {
   }
 
   // ---- quality 3 -----------------------------------------------------------------------------
-  // The blocks of line pair p, whose corrected rows rows(b) returns. Every pixel takes
+  // The blocks of the line pair begin_pair set up, whose corrected rows rows(b) returns. Every pixel takes
   // its 2 x 2 cell's R and B; the B and R pixels the mean of the cell's greens, the green
   // pixels their own.
   template <class F, class Rows>
-  static void cell_row(F& f, int p, Rows&& rows) {
+  static void cell_row(F& f, Rows&& rows) {
     const auto& s = f.out;
     switch (s.mode) {
       case 0: s.hm ? cells<0, true>(f, rows) : cells<0, false>(f, rows); break;
@@ -345,7 +367,6 @@ struct i420_family {
         break;
       default: s.hm ? cells<-1, true>(f, rows) : cells<-1, false>(f, rows); break;
     }
-    (void)p;
   }
   template <int Mode, bool HM, class F, class Rows>
   static void cells(F& f, Rows& rows) {
@@ -361,19 +382,20 @@ struct i420_family {
       auto luma = [&](V g) { return srai16<6>(add16(base, mullo16(cy1, g))); };
       const V ya = luma(q.ga);
       const V cc = chroma ? chroma_out(chroma_bytes(f, q.r, q.ga, q.b)) : zero<V>();
-      if constexpr (Mode == 0) {
-        emit_full<HM>(s, b, luma_clamp(interleave_packus16(ya, luma(q.gb))),
-                      luma_clamp(interleave_packus16(luma(q.gr), ya)), cc);
-      } else if constexpr (Mode == 1) {
+      if constexpr (Mode == 1) {
         emit_half<HM>(s, b, luma_clamp(packus16(ya, zero<V>())), cc);
       } else if constexpr (Mode == 2) {
         emit_quarter<HM>(s, b, luma_clamp(low_even(packus16(ya, zero<V>()))), cc);
       } else {
         const V y0 = luma_clamp(interleave_packus16(ya, luma(q.gb)));
         const V y1 = luma_clamp(interleave_packus16(luma(q.gr), ya));
-        if (b == 0) py0 = first_prev(y0), py1 = first_prev(y1), pc = first_prev_chroma(cc);
-        emit_double<HM>(s, b, y0, y1, cc, py0, py1, pc);
-        py0 = y0, py1 = y1, pc = cc;
+        if constexpr (Mode == 0) {
+          emit_full<HM>(s, b, y0, y1, cc);
+        } else {
+          if (b == 0) py0 = first_prev(y0), py1 = first_prev(y1), pc = first_prev_chroma(cc);
+          emit_double<HM>(s, b, y0, y1, cc, py0, py1, pc);
+          py0 = y0, py1 = y1, pc = cc;
+        }
       }
     }
   }

@@ -88,9 +88,6 @@ PPL_STAGE void correct_blocks(F& f, int y, int k0, int k1) {
 // block. The second pass reads a block's own columns and its neighbours' one pixel pair
 // away as loads from those rows, in place of shifting them across vectors, and its loop
 // keeps its values in registers.
-template <int B>
-constexpr int column_row_words = 1280 / 2 + B;
-
 template <bool L, bool R, class In, class Put>
 PPL_STAGE void column_rows(int k0, int k1, In&& in, Put&& put) {
   put(k0 - 1, L ? in(k0).map([](auto v) { return mirror_before(v); }) : in(k0 - 1));
@@ -172,8 +169,8 @@ PPL_RUN void green_run(F& f, int y, int k0, int k1) {
 // ---- red and blue from colour differences ---------------------------------------------------
 // R, G, B of row y from the corrected samples, the green ring and the green stage's
 // differences D = S - G at the non-green sites (rows y - 1 .. y + 1), handed to the
-// family with Fam::colour, with the family's chroma sink for the row (Fam::chroma_row;
-// none for an odd row). The columns of a block: dv, the sum of the differences of the
+// family with Fam::colour, with the family's luma and chroma sinks for the row
+// (Fam::colour_row; no chroma for an odd row). The columns of a block: dv, the sum of the differences of the
 // rows above and below, and dh, the row's own; the greens of the row at its even and odd
 // pixels (the samples at the green sites); and x, the row's own colour at its blue (even
 // row) or red (odd row) sites.
@@ -182,18 +179,18 @@ struct colour_cols {
   V dv, dh, ge, go, x;
 };
 
-template <class Fam, bool Odd, class F, class CSink>
+template <class Fam, bool Odd, class F, class LSink, class CSink>
 struct colour_stage {
   using V = typename F::V;
   F& f;
   const uint8_t* sc;
   ring_row<F::B, ring_green> gc;
-  ring_row<F::B, ring_luma> luma;
+  LSink luma;
   CSink chroma;
 
-  PPL_STAGE colour_stage(F& fr, int row, CSink csink)
+  PPL_STAGE colour_stage(F& fr, int row, LSink lsink, CSink csink)
       : f(fr), sc(fr.src_at(row, 0)), gc(fr.template ring_row_at<ring_green>(row)),
-        luma(fr.template ring_row_at<ring_luma>(row)), chroma(csink) {}
+        luma(lsink), chroma(csink) {}
 
   // The blue row takes the red difference of the left neighbour's last red site and the
   // blue one of the right neighbour's first blue site; the red row the other way round:
@@ -213,17 +210,17 @@ struct colour_stage {
       o.b[0] = clamp_u8(add16(c.ge, srai16<1>(c.dv)));
       o.b[1] = clamp_u8(add16(c.go, srai16<2>(add16(c.dv, after))));
     }
-    Fam::template colour<!Odd>(f, luma.at(k), chroma, k, o);
+    Fam::template colour<!Odd>(f, luma, chroma, k, o);
   }
 };
 
 // The differences come from the green stage's diff rows: dv the sum of the rows above
 // and below, dh the row's own, each also one pixel pair before or after.
-template <class Fam, bool L, bool R, bool Odd, class F, class CSink>
-PPL_RUN void colour_run(F& f, int y, int k0, int k1, CSink csink) {
+template <class Fam, bool L, bool R, bool Odd, class F, class LSink, class CSink>
+PPL_RUN void colour_run(F& f, int y, int k0, int k1, LSink lsink, CSink csink) {
   using V = typename F::V;
   constexpr int H = F::B / 2;
-  const colour_stage<Fam, Odd, F, CSink> st(f, y, csink);
+  const colour_stage<Fam, Odd, F, LSink, CSink> st(f, y, lsink, csink);
   const int16_t* const du = f.diff_row(f.vrow(y, -1));
   const int16_t* const dc = f.diff_row(y);
   const int16_t* const dd = f.diff_row(f.vrow(y, 1));

@@ -67,7 +67,6 @@ template <class V>
 struct run_sums {
   V n_pass = zero<V>(), pass_br = zero<V>(), pass_g = zero<V>();
   V n_reject = zero<V>(), qae_br = zero<V>(), qae_g = zero<V>();
-  uint32_t steps = 0;
 };
 
 // Qual test and histograms on the raw cells of A (rows at a0, a1) and C (at c).

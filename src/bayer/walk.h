@@ -14,7 +14,7 @@
 // fall past the line and reflect right of the last column. Each sample is so corrected
 // once and each green and luma value computed once.
 //
-// A family (the output format) supplies the colour stage's ring stores, the block
+// A family (the output format) supplies the stages' row stores, the block
 // output, quality 3 and the substitute frame; the walk, the stages and the statistics
 // are the same for every family.
 #pragma once
@@ -75,14 +75,19 @@ inline void green_span(F& f, int b, int e, int y) {
   });
 }
 
-template <class Fam, block_kind C, int A, class F>
+template <class Fam, int Q, block_kind C, class F>
 inline void colour_span(F& f, int b, int e, int y) {
+  constexpr int A = Q == 0 ? 1 : 0;  // the colour stage's distance
   span<C, A>(f, b, e, [&](auto l, auto r, int k0, int k1) {
     constexpr bool L = decltype(l)::value, R = decltype(r)::value;
     if (y & 1) {
-      colour_run<Fam, L, R, true>(f, y, k0, k1, typename Fam::no_chroma{});
+      Fam::template colour_row<Q, false>(f, y, [&](auto luma, auto chroma) {
+        colour_run<Fam, L, R, true>(f, y, k0, k1, luma, chroma);
+      });
     } else {
-      Fam::chroma_row(f, y, [&](auto sink) { colour_run<Fam, L, R, false>(f, y, k0, k1, sink); });
+      Fam::template colour_row<Q, true>(f, y, [&](auto luma, auto chroma) {
+        colour_run<Fam, L, R, false>(f, y, k0, k1, luma, chroma);
+      });
     }
   });
 }
@@ -100,15 +105,14 @@ inline void filter_span(F& f, int b, int e, int y) {
 template <class Fam, block_kind C, class F>
 inline void bilinear_span(F& f, int b, int e, int y) {
   span<C, 0>(f, b, e, [&](auto l, auto r, int k0, int k1) {
-    const auto l0 = f.template ring_row_at<ring_luma>(y);
-    const auto l1 = f.template ring_row_at<ring_luma>(y + 1);
     constexpr bool L = decltype(l)::value, R = decltype(r)::value;
-    Fam::chroma_row(f, y, [&](auto ch) {
+    Fam::template colour_row<2, true>(f, y, [&](auto l0, auto ch) {
+      const auto l1 = decltype(l0)::at(f, y + 1);
       run_blocks<L, R>(k0, k1, [&](auto left, auto right, int k) PPL_LAMBDA {
         rgb_eo<typename F::V> c[2];
         bilinear_block<decltype(left)::value, decltype(right)::value>(f, y, k, c);
-        Fam::template colour<true>(f, l0.at(k), ch, k, c[0]);
-        Fam::template colour<false>(f, l1.at(k), typename Fam::no_chroma{}, k, c[1]);
+        Fam::template colour<true>(f, l0, ch, k, c[0]);
+        Fam::template colour<false>(f, l1, typename Fam::no_chroma{}, k, c[1]);
       });
     });
   });
@@ -126,15 +130,15 @@ inline void step(F& f, int p, int b, int e) {
       correct_span<C, 3, false>(f, p, b, e, 2);
       correct_span<C, 2, false>(f, p, b, e, 4);
       for (int r = 0; r < 4; ++r) green_span<C, 2>(f, b, e, r);
-      for (int r = 0; r < 3; ++r) colour_span<Fam, C, 1>(f, b, e, r);
+      for (int r = 0; r < 3; ++r) colour_span<Fam, Q, C>(f, b, e, r);
     } else if constexpr (bot) {
-      colour_span<Fam, C, 1>(f, b, e, y + 1);
+      colour_span<Fam, Q, C>(f, b, e, y + 1);
     } else {
       if constexpr (mid) correct_span<C, 2, true>(f, p, b, e, y + 4);
       green_span<C, 2>(f, b, e, y + 2);
       green_span<C, 2>(f, b, e, y + 3);
-      colour_span<Fam, C, 1>(f, b, e, y + 1);
-      colour_span<Fam, C, 1>(f, b, e, y + 2);
+      colour_span<Fam, Q, C>(f, b, e, y + 1);
+      colour_span<Fam, Q, C>(f, b, e, y + 2);
     }
     filter_span<Fam, C>(f, b, e, y);
   } else if constexpr (Q == 1) {
@@ -148,8 +152,8 @@ inline void step(F& f, int p, int b, int e) {
       green_span<C, 1>(f, b, e, y + 2);
       green_span<C, 1>(f, b, e, y + 3);
     }
-    colour_span<Fam, C, 0>(f, b, e, y);
-    colour_span<Fam, C, 0>(f, b, e, y + 1);
+    colour_span<Fam, Q, C>(f, b, e, y);
+    colour_span<Fam, Q, C>(f, b, e, y + 1);
   } else {
     if constexpr (top) {
       correct_span<C, 1, false>(f, p, b, e, 0);
@@ -238,7 +242,7 @@ void cell_walk(frame<Path, Fam>& f) {
     Fam::begin_pair(f, p);
     const int y = 2 * p;
     sample_and_correct<true, 0>(f, p, 0, f.n, y);
-    Fam::cell_row(f, p, [&f, y](int b) {
+    Fam::cell_row(f, [&f, y](int b) {
       using V = typename Path::V;
       const uint8_t* s = f.src_at(y, b);
       return row_pair<V>{load<V>(s), load<V>(s + f.W)};

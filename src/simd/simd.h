@@ -63,12 +63,8 @@ template <> inline v128 load_a<v128>(const void* p) {
 inline void store_a(void* p, v64 v) { store(p, v); }
 inline void store_a(void* p, v128 v) { _mm_store_si128(static_cast<__m128i*>(p), v.m); }
 
-// Low half of a vector (4 bytes of v64, 8 bytes of v128) stored / loaded alone.
-inline void store_lo(void* p, v64 v) {
-  int32_t x = _mm_cvtsi64_si32(v.m);
-  std::memcpy(p, &x, 4);
-}
-inline void store_lo(void* p, v128 v) { _mm_storel_epi64(static_cast<__m128i*>(p), v.m); }
+// Low half of a vector (4 bytes of v64, 8 bytes of v128) loaded alone; store_low stores
+// any low part.
 template <class V> V load_lo(const void* p);
 template <> inline v64 load_lo<v64>(const void* p) {
   int32_t x;
@@ -298,19 +294,6 @@ inline uint32_t sum_hi(v64 s) {
 }
 inline uint32_t sum_hi(v128 s) {
   return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(s.m, 2)));
-}
-// Sums of the even bytes and of the odd bytes of a vector.
-inline void sum_u8_even_odd(v64 a, uint32_t& even, uint32_t& odd) {
-  const __m64 z = _mm_setzero_si64();
-  even = static_cast<uint32_t>(_mm_cvtsi64_si32(_mm_sad_pu8(_mm_and_si64(a.m, _mm_set1_pi16(0xff)), z)));
-  odd = static_cast<uint32_t>(_mm_cvtsi64_si32(_mm_sad_pu8(_mm_srli_pi16(a.m, 8), z)));
-}
-inline void sum_u8_even_odd(v128 a, uint32_t& even, uint32_t& odd) {
-  // The even bytes in the low half, the odd ones in the high half: one sum each.
-  const __m128i x = _mm_packus_epi16(_mm_and_si128(a.m, _mm_set1_epi16(0xff)), _mm_srli_epi16(a.m, 8));
-  const __m128i s = _mm_sad_epu8(x, _mm_setzero_si128());
-  even = static_cast<uint32_t>(_mm_cvtsi128_si32(s));
-  odd = static_cast<uint32_t>(_mm_extract_epi16(s, 4));
 }
 // |a| of signed words (a > -32768).
 template <class V> inline V abs_i16(V a) { return max_i16(a, sub16(zero<V>(), a)); }
