@@ -26,8 +26,10 @@ using namespace simd;
 enum class pair_kind { top, mid, pen, bot };
 enum class block_kind { left, inner, r3, r2, r1 };
 
-// The line rings: green plane, luma, edge-enhanced luma, chroma of the even rows.
-enum ring_id { ring_green = 0, ring_luma = 1, ring_luma_final = 2, ring_chroma = 3 };
+// The line rings: the engine's green plane and the luma its filter reads, then the rings
+// a family names for itself (Fam::ring_rows: rows of each, at most family_rings).
+enum ring_id { ring_green = 0, ring_luma = 1, ring_family0 = 2, ring_family1 = 3 };
+constexpr int family_rings = 2;
 
 // One block of a frame row and the same row N pixels earlier and later.
 template <class V>
@@ -52,13 +54,18 @@ template <class V> inline V mirror_after(V c) { return shr_bytes<1>(reverse_byte
 template <class V> inline V even_px(V x) { return and_(x, set1_i16<V>(0x00ff)); }
 template <class V> inline V odd_px(V x) { return srli16<8>(x); }
 
-// Each ring holds whole rows of the frame, row y in slot y mod ring_rows: the green ring
+// Each ring holds whole rows of the frame, row y in slot y mod its rows: the green ring
 // the rows the colour stage reads and the two the green stage writes ahead of them (five
-// at quality 1), the luma ring the four rows the filter reads, the others the rows of a
-// line pair. A stage so runs over a whole line before the next one reads it, and reads a
-// row as one piece. At 1280 bytes a row, the green and luma rings take 8192 bytes each,
-// the others 4096.
-constexpr int ring_rows(int id) { return id == ring_green || id == ring_luma ? 6 : 3; }
+// at quality 1), the luma ring the four rows the filter reads; a family's rings as many
+// as it names. A stage so runs over a whole line before the next one reads it, and reads
+// a row as one piece. At 1280 bytes a row, the green and luma rings take 8192 bytes each,
+// and the family's rings share the last 8192.
+constexpr int engine_ring_rows = 6;
+constexpr int ring_row_bytes = 1280;
+template <class Fam>
+constexpr int ring_rows(int id) {
+  return id < ring_family0 ? engine_ring_rows : Fam::ring_rows[id - ring_family0];
+}
 
 // A row of words, one word per pixel pair of the widest line, with B / 2 words before
 // and after it for the reflected or neighbouring columns: word j of the line at B / 2 + j.
@@ -90,10 +97,6 @@ struct frame {
   // even column, the corrected byte already at its place (shifted by 8 j): see
   // correct_bytes.
   alignas(64) uint32_t correction[2][4][256];
-  // The YUV conversion of the YUV families (I420, YUYV, UYVY): rows Y, U and V of
-  // yuv_coef and the terms added before their shifts. Other families keep their own
-  // matrices in their state.
-  V cy[3], cu[3], cv[3], y_offset, round32;
   // The green stage's gradient threshold.
   V grad30;
   // Edge enhancement: threshold, and the factor scaled for an exact high-word product.
@@ -103,10 +106,10 @@ struct frame {
   // even pixels of an even row, the odd pixels of an odd row) as 16-bit words, in the
   // slots of the green ring: word j of row y at diff_row(y) + j. The word before the
   // first one (odd rows) and after the last one (even rows) holds the reflected column.
-  alignas(16) int16_t diff[ring_rows(ring_green)][column_row_words<B>];
+  alignas(16) int16_t diff[engine_ring_rows][column_row_words<B>];
   // Rows are never negative: their slot is an unsigned remainder.
   static unsigned slot(int y, int id) {
-    return static_cast<unsigned>(y) % static_cast<unsigned>(ring_rows(id));
+    return static_cast<unsigned>(y) % static_cast<unsigned>(ring_rows<Fam>(id));
   }
   int16_t* diff_row(int y) { return diff[slot(y, ring_green)] + B / 2; }
   const int16_t* diff_row(int y) const { return diff[slot(y, ring_green)] + B / 2; }
@@ -156,14 +159,17 @@ void frame_setup(frame<Path, Fam>& f, ppl_context* ctx, uint8_t* src) {
   f.H = ctx->in_height;
   f.n = par.blocks_per_line;
   f.P = par.line_pairs;
-  // The luma ring spans the context's rings 1 and 2, which follow each other.
-  static_assert(PPL_RING0_BYTES >= 6 * 1280 && 2 * PPL_RING_BYTES >= 6 * 1280 &&
-                    PPL_RING_BYTES >= 3 * 1280,
+  // The luma ring spans the context's rings 1 and 2, the family's rings 3 and 4: each
+  // pair follows each other.
+  static_assert(PPL_RING0_BYTES >= engine_ring_rows * ring_row_bytes &&
+                    2 * PPL_RING_BYTES >= engine_ring_rows * ring_row_bytes &&
+                    2 * PPL_RING_BYTES >= (ring_rows<Fam>(ring_family0) +
+                                           ring_rows<Fam>(ring_family1)) * ring_row_bytes,
                 "every ring holds its rows at the largest width");
   f.ring[ring_green] = ctx->line_ring0;
   f.ring[ring_luma] = ctx->line_ring1;
-  f.ring[ring_luma_final] = ctx->line_ring3;
-  f.ring[ring_chroma] = ctx->line_ring4;
+  f.ring[ring_family0] = ctx->line_ring3;
+  f.ring[ring_family1] = ctx->line_ring3 + ring_rows<Fam>(ring_family0) * ring_row_bytes;
   // gamma[sat8(((s x gain) mod 2^16 >> 5) + delta)], the offset added without a wrap,
   // for the first two lanes of the even-row and odd-row vectors.
   for (int r = 0; r < 2; ++r)
@@ -177,14 +183,7 @@ void frame_setup(frame<Path, Fam>& f, ppl_context* ctx, uint8_t* src) {
         f.correction[r][c + 2][s] = out << (8 * c + 16);
       }
     }
-  for (int i = 0; i < 3; ++i) {
-    f.cy[i] = load<V>(par.yuv_coef[i]);
-    f.cu[i] = load<V>(par.yuv_coef[3 + i]);
-    f.cv[i] = load<V>(par.yuv_coef[6 + i]);
-  }
   const auto& k = Path::constants();
-  f.y_offset = load<V>(par.yuv_y_offset);
-  f.round32 = load<V>(k.k_round_add32);
   f.grad30 = load<V>(k.k_green_grad_threshold30);
   f.edge_threshold = load<V>(par.edge_threshold_vec);
   // (t x f) >> 6 == high word of (16 t) x (64 f): exact for |t| < 2048 and f <= 64.

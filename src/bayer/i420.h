@@ -19,35 +19,10 @@
 #include <cstring>
 #include <type_traits>
 
+#include "bayer/store.h"
 #include "bayer/walk.h"
 
 namespace orvelin::bayer {
-
-// k bytes of a row of len bytes at source column col, the first k bytes of v in source
-// order; with h_mirror at the mirrored column, reversed.
-template <int K, bool HM, class V>
-inline void put(uint8_t* row, int len, int col, V v) {
-  if constexpr (HM) store_low<K>(row + len - col - K, shr_bytes<V::bytes - K>(reverse_bytes(v)));
-  else store_low<K>(row + col, v);
-}
-// Even bytes, and every fourth byte from byte j, moved to the low end.
-template <class V> inline V low_even(V v) { return packus16(even_px(v), zero<V>()); }
-template <class V> inline V low_odd(V v) { return packus16(odd_px(v), zero<V>()); }
-template <int J, class V> inline V low_quarter(V v) {
-  const V x = and_(srli32<8 * J>(v), set1_i32<V>(0xff));
-  return packus16(packs32(x, zero<V>()), zero<V>());
-}
-// Signed chroma bytes to output bytes: value + 128 limited to 16..240.
-template <class V> inline V chroma_out(V c) {
-  return add8(subs_i8(adds_i8(c, set1_u8<V>(15)), set1_u8<V>(31)), set1_u8<V>(144));
-}
-// 1:2 widening of one block row: value i at byte 2i + 1, the mean of values i - 1 and i
-// at byte 2i; prev is the block before (its last byte the left neighbour).
-template <class V> inline void widen(V y, V prev, V& lo, V& hi) {
-  const V a = avg_u8(bytes_before<1>(prev, y), y);
-  lo = unpacklo8(a, y);
-  hi = unpackhi8(a, y);
-}
 
 struct i420_family {
   struct targets {
@@ -55,112 +30,69 @@ struct i420_family {
     uint8_t* u;  // the V plane follows at out_pixels_div4
   };
 
+  // The edge-enhanced luma of a line pair, and the chroma of its even row.
+  static constexpr int ring_luma_final = ring_family0, ring_chroma = ring_family1;
+  static constexpr int ring_rows[family_rings] = {3, 3};
+
   template <class Path>
   struct state {
-    uint8_t *y, *u;
-    int vdist;  // U plane to V plane
-    int wo, ho, cw, crows;
+    yuv_coefs<typename Path::V> yuv;
+    plane luma, chroma;  // the Y plane, the U plane (the V plane vdist after it)
+    int vdist;
+    int wo, cw;
     int mode;
     bool hm, vm;
     int phase;  // line pairs p % 2 (2:1) or p % 4 (4:1) == phase keep their chroma
     int luma_rows, chroma_rows;
-    // Rows of the current line pair (1:2: also the row between line pairs, the row it
-    // is averaged with, and the repeated last row).
-    uint8_t *y0, *y1, *ymid, *ybtw, *yprev, *ycopy;
-    uint8_t *c, *cbtw, *cprev, *ccopy;
+    // Rows of the current line pair: modes 0 to 2 y0, y1 and c (null where the pair
+    // keeps none), 1:2 the widened rows of both frame rows and of the chroma row.
+    uint8_t *y0, *y1, *c;
+    widened_row wy[2], wc;
     bool put_y, put_c;
 
-    uint8_t* yrow(int r) const { return y + (vm ? ho - 1 - r : r) * wo; }
-    uint8_t* crow(int i) const { return u + (vm ? crows - 1 - i : i) * cw; }
+    uint8_t* yrow(int r) const { return luma.row(r); }
+    uint8_t* crow(int i) const { return chroma.row(i); }
   };
 
   template <class F>
   static void setup(F& f, const targets& t) {
+    using Path = typename F::path;
     auto& s = f.out;
     const ppl_context* c = f.ctx;
-    s.y = t.y;
-    s.u = t.u;
+    s.yuv = load_yuv_coefs<Path>(*f.par);
     s.vdist = c->out_pixels_div4;
     s.wo = c->out_width;
-    s.ho = c->out_height;
     s.cw = c->out_width / 2;
-    s.crows = c->out_height / 2;
     s.mode = c->decimation;
     s.hm = c->h_mirror != 0;
     s.vm = c->v_mirror != 0;
+    s.luma = {t.y, s.wo, c->out_height, s.vm};
+    s.chroma = {t.u, s.cw, c->out_height / 2, s.vm};
     s.phase = c->quality == 3 ? 0 : 1;
     s.luma_rows = s.mode >= 0 ? f.H >> s.mode : 2 * f.H;
     s.chroma_rows = s.mode >= 0 ? s.luma_rows / 2 : f.H;
   }
 
+  // Rows a line pair does not write are not formed: they may lie outside the plane.
   template <class F>
   static void begin_pair(F& f, int p) {
     auto& s = f.out;
-    s.put_y = s.put_c = true;
-    switch (s.mode) {
-      case 0:
-        s.y0 = s.yrow(2 * p), s.y1 = s.yrow(2 * p + 1), s.c = s.crow(p);
-        break;
-      // Rows a line pair does not write are not formed: they may lie outside the plane.
-      case 1:
-        s.y0 = s.yrow(p);
-        s.put_c = (p & 1) == s.phase && (p >> 1) < s.chroma_rows;
-        s.c = s.put_c ? s.crow(p >> 1) : nullptr;
-        break;
-      case 2:
-        s.put_y = (p & 1) == 0 && (p >> 1) < s.luma_rows;
-        s.y0 = s.put_y ? s.yrow(p >> 1) : nullptr;
-        s.put_c = (p & 3) == s.phase && (p >> 2) < s.chroma_rows;
-        s.c = s.put_c ? s.crow(p >> 2) : nullptr;
-        break;
-      default: {
-        // Row numbers counted from the top, or with v_mirror from the bottom.
-        const int o = s.vm ? 1 : 0;
-        s.y0 = s.yrow(4 * p + o), s.ymid = s.yrow(4 * p + 1 + o), s.y1 = s.yrow(4 * p + 2 + o);
-        s.ybtw = p > 0 ? s.yrow(4 * p - 1 + o) : nullptr;
-        s.yprev = p > 0 ? s.yrow(4 * p - 2 + o) : nullptr;
-        s.c = s.crow(2 * p + o);
-        s.cbtw = p > 0 ? s.crow(2 * p - 1 + o) : nullptr;
-        s.cprev = p > 0 ? s.crow(2 * p - 2 + o) : nullptr;
-        const bool last = s.vm ? p == 0 : p == f.P - 1;
-        s.ycopy = last ? s.yrow(s.vm ? 0 : 4 * p + 3) : nullptr;
-        s.ccopy = last ? s.crow(s.vm ? 0 : 2 * p + 1) : nullptr;
-        break;
-      }
+    if (s.mode >= 0) {
+      s.y0 = kept_row(s.luma, s.mode, 2 * p, 0, s.luma_rows);
+      s.y1 = s.mode == 0 ? s.luma.row(2 * p + 1) : nullptr;
+      s.c = kept_row(s.chroma, s.mode, p, s.mode == 0 ? 0 : s.phase, s.chroma_rows);
+    } else {
+      s.wy[0] = widened(s.luma, 2 * p, f.H - 1);
+      s.wy[1] = widened(s.luma, 2 * p + 1, f.H - 1);
+      s.wc = widened(s.chroma, p, f.P - 1);
+      s.y0 = s.wy[0].out, s.y1 = s.wy[1].out, s.c = s.wc.out;
     }
+    s.put_y = s.y0 != nullptr;
+    s.put_c = s.c != nullptr;
   }
 
   // ---- where the stages leave their rows -------------------------------------------------------
-  // Luma sinks, for the colour stage and the luma filter (write(k, v) stores block k of
-  // the row): a row of ring Id, or at full size the plane row itself; at(f, y) is the
-  // sink of the same kind for row y.
-  template <int B, int Id>
-  struct ring_sink {
-    uint8_t* row;
-    template <class F> static ring_sink at(const F& f, int y) {
-      return {f.template ring_row_at<Id>(y).row};
-    }
-    template <class V> PPL_STAGE void write(int k, V v) const { store(row + B * k, v); }
-  };
-  template <int B, bool HM>
-  struct plane_sink {
-    uint8_t* row;
-    int len;
-    template <class F> static plane_sink at(const F& f, int y) {
-      return {f.out.yrow(y), f.out.wo};
-    }
-    template <class V> PPL_STAGE void write(int k, V v) const { put<B, HM>(row, len, B * k, v); }
-  };
-  // Chroma sinks for an even row's chroma, the words of U and V at its even pixels: the
-  // chroma ring (U0 V0 U2 V2 ...), or at full size the U and V plane rows.
-  struct no_chroma {};
-  template <int B>
-  struct chroma_ring_sink {
-    uint8_t* row;
-    template <class V> PPL_STAGE void write(int k, V u, V v) const {
-      store(row + B * k, interleave_packs16(u, v));
-    }
-  };
+  // Chroma of an even row at full size: U and V words into the U and V plane rows.
   template <int B, bool HM>
   struct chroma_plane_sink {
     uint8_t *u, *v;
@@ -172,49 +104,52 @@ struct i420_family {
     }
   };
 
-  // fn(luma, chroma) with the sinks of the colour stage's row y at quality Q; chroma
-  // no_chroma but for an even row (Even). At full size the chroma goes straight into
-  // its planes, and so does the luma where nothing runs between the colour stage and
-  // the output (qualities 1 and 2); otherwise the rings keep the rows for the filter and
-  // the output.
-  template <int Q, bool Even, class F, class Fn>
-  static void colour_row(F& f, int y, Fn&& fn) {
+  // The colour sink of row y at quality Q; only an even row (Even) has chroma. At full
+  // size (Full) the chroma goes straight into its planes, and so does the luma where
+  // nothing runs between the colour stage and the output (qualities 1 and 2); otherwise
+  // the rings keep the rows for the filter and the output.
+  template <int Q, bool Even, bool Full, bool HM, class F>
+  static auto colour_sink(F& f, int y) {
     constexpr int B = F::B;
     const auto& s = f.out;
-    using ring = ring_sink<B, ring_luma>;
-    if (s.mode != 0) {
-      if constexpr (Even)
-        fn(ring::at(f, y), chroma_ring_sink<B>{f.template ring_row_at<ring_chroma>(y).row});
-      else
-        fn(ring::at(f, y), no_chroma{});
-    } else if constexpr (Q == 0 && !Even) {
-      fn(ring::at(f, y), no_chroma{});
+    const auto luma = [&] {
+      if constexpr (Full && Q != 0) return out_sink<B, HM>{s.yrow(y), s.wo};
+      else return ring_sink<B, ring_luma>::at(f, y);
+    }();
+    if constexpr (!Even) {
+      return make_yuv_sink(s.yuv, luma, no_chroma{});
+    } else if constexpr (Full) {
+      uint8_t* const row = s.crow(y / 2);
+      return make_yuv_sink(s.yuv, luma, chroma_plane_sink<B, HM>{row, row + s.vdist, s.cw});
     } else {
-      auto mirrored = [&](auto hm) {
-        constexpr bool HM = decltype(hm)::value;
-        using luma = std::conditional_t<Q == 0, ring, plane_sink<B, HM>>;
-        if constexpr (Even) {
-          uint8_t* const row = s.crow(y / 2);
-          fn(luma::at(f, y), chroma_plane_sink<B, HM>{row, row + s.vdist, s.cw});
-        } else {
-          fn(luma::at(f, y), no_chroma{});
-        }
-      };
-      if (s.hm) mirrored(std::true_type{});
-      else mirrored(std::false_type{});
+      return make_yuv_sink(s.yuv, luma,
+                           chroma_ring_sink<B>{f.template ring_row_at<ring_chroma>(y).row});
     }
   }
-
-  template <bool Even, class F, class V, class LSink, class CSink>
-  static PPL_STAGE void colour(F& f, const LSink& luma, const CSink& chroma, int k,
-                               const rgb_eo<V>& c) {
-    luma.write(k, luma_bytes(f, c));
-    if constexpr (Even) {
-      chroma.write(k, dot3(f.cu, c.r[0], c.g[0], c.b[0], f.round32),
-                   dot3(f.cv, c.r[0], c.g[0], c.b[0], f.round32));
-    } else {
-      (void)chroma;
-    }
+  // fn(full, hm) with the frame's choice as types; rows that store nothing into the
+  // planes need neither.
+  template <bool Planes, class F, class Fn>
+  static void sink_kind(const F& f, Fn&& fn) {
+    using yes = std::true_type;
+    using no = std::false_type;
+    if (!Planes || f.out.mode != 0) fn(no{}, no{});
+    else if (f.out.hm) fn(yes{}, yes{});
+    else fn(yes{}, no{});
+  }
+  // fn(sink) with the colour sink of row y.
+  template <int Q, bool Even, class F, class Fn>
+  static void colour_row(F& f, int y, Fn&& fn) {
+    sink_kind<Q != 0 || Even>(f, [&](auto full, auto hm) {
+      fn(colour_sink<Q, Even, decltype(full)::value, decltype(hm)::value>(f, y));
+    });
+  }
+  // fn(sink0, sink1) with the colour sinks of both rows of the line pair at row y.
+  template <int Q, class F, class Fn>
+  static void colour_pair(F& f, int y, Fn&& fn) {
+    sink_kind<true>(f, [&](auto full, auto hm) {
+      constexpr bool Full = decltype(full)::value, HM = decltype(hm)::value;
+      fn(colour_sink<Q, true, Full, HM>(f, y), colour_sink<Q, false, Full, HM>(f, y + 1));
+    });
   }
 
   // Where the filter leaves the rows y and y + 1 of the line pair: at full size straight
@@ -225,8 +160,8 @@ struct i420_family {
     constexpr int B = F::B;
     const auto& s = f.out;
     if (s.mode == 0) {
-      if (s.hm) fn(plane_sink<B, true>{s.y0, s.wo}, plane_sink<B, true>{s.y1, s.wo});
-      else fn(plane_sink<B, false>{s.y0, s.wo}, plane_sink<B, false>{s.y1, s.wo});
+      if (s.hm) fn(out_sink<B, true>{s.y0, s.wo}, out_sink<B, true>{s.y1, s.wo});
+      else fn(out_sink<B, false>{s.y0, s.wo}, out_sink<B, false>{s.y1, s.wo});
     } else {
       using ring = ring_sink<B, ring_luma_final>;
       fn(ring::at(f, y), ring::at(f, y + 1));
@@ -270,42 +205,21 @@ struct i420_family {
     V a0, a1, b0, b1;
     widen(y0, py0, a0, a1);
     widen(y1, py1, b0, b1);
-    // Memory order of the 2B bytes of each row.
-    const int off = HM ? s.wo - 2 * B * (b + 1) : 2 * B * b;
-    if constexpr (HM) {
-      const V t0 = reverse_bytes(a1), t1 = reverse_bytes(b1);
-      a1 = reverse_bytes(a0), b1 = reverse_bytes(b0);
-      a0 = t0, b0 = t1;
-    }
-    store(s.y0 + off, a0), store(s.y0 + off + B, a1);
-    store(s.y1 + off, b0), store(s.y1 + off + B, b1);
-    store(s.ymid + off, avg_u8(a0, b0)), store(s.ymid + off + B, avg_u8(a1, b1));
-    if (s.ybtw) {
-      store(s.ybtw + off, avg_u8(load<V>(s.yprev + off), a0));
-      store(s.ybtw + off + B, avg_u8(load<V>(s.yprev + off + B), a1));
-    }
-    // The repeated bottom row: the line pair's second row, with v_mirror (rows stored
-    // bottom-up) its first.
-    if (s.ycopy) {
-      store(s.ycopy + off, s.vm ? a0 : b0);
-      store(s.ycopy + off + B, s.vm ? a1 : b1);
-    }
+    // Memory order of the 2B bytes of each row; the second row's widened row before it
+    // is the mean of the pair's rows.
+    const int off = widened_at<HM>(s.wo, 2 * B * b, a0, a1);
+    widened_at<HM>(s.wo, 2 * B * b, b0, b1);
+    store_widened(s.wy[0], off, a0), store_widened(s.wy[0], off + B, a1);
+    store_widened(s.wy[1], off, b0, a0), store_widened(s.wy[1], off + B, b1, a1);
     const int coff = HM ? s.cw - B * (b + 1) : B * b;
     for (int plane = 0; plane < 2; ++plane) {
       const V cur = plane ? odd_px(cc) : even_px(cc), prev = plane ? odd_px(pcc) : even_px(pcc);
       const V uu = packus16(prev, cur);  // the block before, then this block
       V w = unpackhi8(avg_u8(uu, shl_bytes<1>(uu)), uu);
       if constexpr (HM) w = reverse_bytes(w);
-      const int d = plane ? s.vdist : 0;
-      store(s.c + d + coff, w);
-      if (s.cbtw) store(s.cbtw + d + coff, avg_u8(load<V>(s.cprev + d + coff), w));
-      if (s.ccopy) store(s.ccopy + d + coff, w);
+      store_widened(s.wc, (plane ? s.vdist : 0) + coff, w);
     }
   }
-  // The block before block 0 at 1:2: block 0 itself, whose first value is then its own
-  // left neighbour.
-  template <class V> static V first_prev(V v) { return shl_bytes<V::bytes - 1>(v); }
-  template <class V> static V first_prev_chroma(V v) { return shl_bytes<V::bytes - 2>(v); }
 
   // Output of the blocks [b, e) of line pair p at qualities 0 to 2, from the rings.
   template <int Q, class F>
@@ -342,7 +256,7 @@ struct i420_family {
           const V c = load<V>(ch.at(b));
           if (b == 0) {
             emit_double<HM>(s, b, y0, y1, chroma_out(c), first_prev(y0), first_prev(y1),
-                            chroma_out(first_prev_chroma(c)));
+                            chroma_out(first_prev_pairs(c)));
           } else {
             emit_double<HM>(s, b, y0, y1, chroma_out(c), load<V>(l0.at(b - 1)),
                             load<V>(l1.at(b - 1)), chroma_out(load<V>(ch.at(b - 1))));
@@ -372,7 +286,7 @@ struct i420_family {
   static void cells(F& f, Rows& rows) {
     using V = typename F::V;
     const auto& s = f.out;
-    const V cy0 = f.cy[0], cy1 = f.cy[1], cy2 = f.cy[2], yoff = f.y_offset;
+    const V cy0 = s.yuv.cy[0], cy1 = s.yuv.cy[1], cy2 = s.yuv.cy[2], yoff = s.yuv.y_offset;
     const bool chroma = Mode <= 0 || s.put_c;
     V py0 = zero<V>(), py1 = zero<V>(), pc = zero<V>();
     for (int b = 0; b < f.n; ++b) {
@@ -381,7 +295,7 @@ struct i420_family {
       const V base = add16(add16(mullo16(cy0, q.r), mullo16(cy2, q.b)), yoff);
       auto luma = [&](V g) { return srai16<6>(add16(base, mullo16(cy1, g))); };
       const V ya = luma(q.ga);
-      const V cc = chroma ? chroma_out(chroma_bytes(f, q.r, q.ga, q.b)) : zero<V>();
+      const V cc = chroma ? chroma_out(chroma_bytes(s.yuv, q.r, q.ga, q.b)) : zero<V>();
       if constexpr (Mode == 1) {
         emit_half<HM>(s, b, luma_clamp(packus16(ya, zero<V>())), cc);
       } else if constexpr (Mode == 2) {
@@ -392,7 +306,7 @@ struct i420_family {
         if constexpr (Mode == 0) {
           emit_full<HM>(s, b, y0, y1, cc);
         } else {
-          if (b == 0) py0 = first_prev(y0), py1 = first_prev(y1), pc = first_prev_chroma(cc);
+          if (b == 0) py0 = first_prev(y0), py1 = first_prev(y1), pc = first_prev_pairs(cc);
           emit_double<HM>(s, b, y0, y1, cc, py0, py1, pc);
           py0 = y0, py1 = y1, pc = cc;
         }

@@ -10,6 +10,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "bayer/frame.h"
 
@@ -168,59 +169,46 @@ PPL_RUN void green_run(F& f, int y, int k0, int k1) {
 
 // ---- red and blue from colour differences ---------------------------------------------------
 // R, G, B of row y from the corrected samples, the green ring and the green stage's
-// differences D = S - G at the non-green sites (rows y - 1 .. y + 1), handed to the
-// family with Fam::colour, with the family's luma and chroma sinks for the row
-// (Fam::colour_row; no chroma for an odd row). The columns of a block: dv, the sum of the differences of the
-// rows above and below, and dh, the row's own; the greens of the row at its even and odd
-// pixels (the samples at the green sites); and x, the row's own colour at its blue (even
-// row) or red (odd row) sites.
+// differences D = S - G at the non-green sites (rows y - 1 .. y + 1), handed block by
+// block to the family's colour sink for the row (Sink::put(k, rgb)). The columns of a
+// block: dv, the sum of the differences of the rows above and below, and dh, the row's
+// own; the greens of the row at its even and odd pixels (the samples at the green
+// sites); and x, the row's own colour at its blue (even row) or red (odd row) sites.
 template <class V>
 struct colour_cols {
   V dv, dh, ge, go, x;
 };
 
-template <class Fam, bool Odd, class F, class LSink, class CSink>
-struct colour_stage {
-  using V = typename F::V;
-  F& f;
-  const uint8_t* sc;
-  ring_row<F::B, ring_green> gc;
-  LSink luma;
-  CSink chroma;
-
-  PPL_STAGE colour_stage(F& fr, int row, LSink lsink, CSink csink)
-      : f(fr), sc(fr.src_at(row, 0)), gc(fr.template ring_row_at<ring_green>(row)),
-        luma(lsink), chroma(csink) {}
-
-  // The blue row takes the red difference of the left neighbour's last red site and the
-  // blue one of the right neighbour's first blue site; the red row the other way round:
-  // before is the vector of the differences one pixel pair earlier (dv in the blue row,
-  // dh in the red row), after the other one a pixel pair later.
-  PPL_STAGE void block(int k, const colour_cols<V>& c, V before, V after) const {
-    rgb_eo<V> o;
-    o.g[0] = c.ge, o.g[1] = c.go;
-    if constexpr (!Odd) {
-      o.b[0] = c.x;
-      o.r[0] = clamp_u8(add16(c.ge, srai16<2>(add16(c.dv, before))));
-      o.r[1] = clamp_u8(add16(c.go, srai16<1>(c.dv)));
-      o.b[1] = clamp_u8(add16(c.go, srai16<1>(add16(c.dh, after))));
-    } else {
-      o.r[1] = c.x;
-      o.r[0] = clamp_u8(add16(c.ge, srai16<1>(add16(before, c.dh))));
-      o.b[0] = clamp_u8(add16(c.ge, srai16<1>(c.dv)));
-      o.b[1] = clamp_u8(add16(c.go, srai16<2>(add16(c.dv, after))));
-    }
-    Fam::template colour<!Odd>(f, luma, chroma, k, o);
+// The blue row takes the red difference of the left neighbour's last red site and the
+// blue one of the right neighbour's first blue site; the red row the other way round:
+// before is the vector of the differences one pixel pair earlier (dv in the blue row,
+// dh in the red row), after the other one a pixel pair later.
+template <bool Odd, class V>
+PPL_STAGE rgb_eo<V> difference_block(const colour_cols<V>& c, V before, V after) {
+  rgb_eo<V> o;
+  o.g[0] = c.ge, o.g[1] = c.go;
+  if constexpr (!Odd) {
+    o.b[0] = c.x;
+    o.r[0] = clamp_u8(add16(c.ge, srai16<2>(add16(c.dv, before))));
+    o.r[1] = clamp_u8(add16(c.go, srai16<1>(c.dv)));
+    o.b[1] = clamp_u8(add16(c.go, srai16<1>(add16(c.dh, after))));
+  } else {
+    o.r[1] = c.x;
+    o.r[0] = clamp_u8(add16(c.ge, srai16<1>(add16(before, c.dh))));
+    o.b[0] = clamp_u8(add16(c.ge, srai16<1>(c.dv)));
+    o.b[1] = clamp_u8(add16(c.go, srai16<2>(add16(c.dv, after))));
   }
-};
+  return o;
+}
 
 // The differences come from the green stage's diff rows: dv the sum of the rows above
 // and below, dh the row's own, each also one pixel pair before or after.
-template <class Fam, bool L, bool R, bool Odd, class F, class LSink, class CSink>
-PPL_RUN void colour_run(F& f, int y, int k0, int k1, LSink lsink, CSink csink) {
+template <bool L, bool R, bool Odd, class F, class Sink>
+PPL_RUN void colour_run(F& f, int y, int k0, int k1, Sink sink) {
   using V = typename F::V;
   constexpr int H = F::B / 2;
-  const colour_stage<Fam, Odd, F, LSink, CSink> st(f, y, lsink, csink);
+  const uint8_t* const sc = f.src_at(y, 0);
+  const ring_row<F::B, ring_green> gr = f.template ring_row_at<ring_green>(y);
   const int16_t* const du = f.diff_row(f.vrow(y, -1));
   const int16_t* const dc = f.diff_row(y);
   const int16_t* const dd = f.diff_row(f.vrow(y, 1));
@@ -228,17 +216,37 @@ PPL_RUN void colour_run(F& f, int y, int k0, int k1, LSink lsink, CSink csink) {
   constexpr int dv_at = Odd ? 1 : -1;
   for (int k = k0; k < k1; ++k) {
     const int o = H * k;
-    const V sc = load<V>(st.sc + F::B * k), gc = load<V>(st.gc.at(k));
+    const V s = load<V>(sc + F::B * k), g = load<V>(gr.at(k));
     colour_cols<V> c;
-    c.ge = even_px(gc), c.go = odd_px(gc), c.x = Odd ? odd_px(sc) : even_px(sc);
+    c.ge = even_px(g), c.go = odd_px(g), c.x = Odd ? odd_px(s) : even_px(s);
     c.dv = add16(load_a<V>(du + o), load_a<V>(dd + o)), c.dh = load_a<V>(dc + o);
     const V dv_n = add16(load<V>(du + o + dv_at), load<V>(dd + o + dv_at));
     const V dh_n = load<V>(dc + o - dv_at);
-    st.block(k, c, Odd ? dh_n : dv_n, Odd ? dv_n : dh_n);
+    sink.put(k, difference_block<Odd>(c, Odd ? dh_n : dv_n, Odd ? dv_n : dh_n));
   }
 }
 
-// ---- colour conversion -----------------------------------------------------------------------
+// ---- YUV conversion (I420, YUYV, UYVY) --------------------------------------------------------
+// Rows Y, U and V of yuv_coef and the terms added before their shifts, as a YUV family
+// keeps them in its state.
+template <class V>
+struct yuv_coefs {
+  V cy[3], cu[3], cv[3], y_offset, round32;
+};
+template <class Path>
+yuv_coefs<typename Path::V> load_yuv_coefs(const typename Path::params& par) {
+  using V = typename Path::V;
+  yuv_coefs<V> k;
+  for (int i = 0; i < 3; ++i) {
+    k.cy[i] = load<V>(par.yuv_coef[i]);
+    k.cu[i] = load<V>(par.yuv_coef[3 + i]);
+    k.cv[i] = load<V>(par.yuv_coef[6 + i]);
+  }
+  k.y_offset = load<V>(par.yuv_y_offset);
+  k.round32 = load<V>(Path::constants().k_round_add32);
+  return k;
+}
+
 // (row . (R, G, B) + term) >> 6 in wrapping 16-bit arithmetic.
 template <class V>
 PPL_STAGE V dot3(const V c[3], V r, V g, V b, V term) {
@@ -250,16 +258,45 @@ PPL_STAGE V luma_clamp(V y) {
   return subs_u8(adds_u8(y, set1_u8<V>(36)), set1_u8<V>(20));
 }
 // Luma bytes of one block row from the lanes of its even and odd pixels.
-template <class F, class V>
-PPL_STAGE V luma_bytes(const F& f, const rgb_eo<V>& c) {
-  const V ye = dot3(f.cy, c.r[0], c.g[0], c.b[0], f.y_offset);
-  const V yo = dot3(f.cy, c.r[1], c.g[1], c.b[1], f.y_offset);
+template <class V>
+PPL_STAGE V luma_bytes(const yuv_coefs<V>& k, const rgb_eo<V>& c) {
+  const V ye = dot3(k.cy, c.r[0], c.g[0], c.b[0], k.y_offset);
+  const V yo = dot3(k.cy, c.r[1], c.g[1], c.b[1], k.y_offset);
   return luma_clamp(interleave_packus16(ye, yo));
 }
+// Signed U and V words of one colour.
+template <class V>
+PPL_STAGE V chroma_u(const yuv_coefs<V>& k, V r, V g, V b) { return dot3(k.cu, r, g, b, k.round32); }
+template <class V>
+PPL_STAGE V chroma_v(const yuv_coefs<V>& k, V r, V g, V b) { return dot3(k.cv, r, g, b, k.round32); }
 // Signed chroma bytes U0 V0 U2 V2 ... of the even pixels.
-template <class F, class V>
-PPL_STAGE V chroma_bytes(const F& f, V r, V g, V b) {
-  return interleave_packs16(dot3(f.cu, r, g, b, f.round32), dot3(f.cv, r, g, b, f.round32));
+template <class V>
+PPL_STAGE V chroma_bytes(const yuv_coefs<V>& k, V r, V g, V b) {
+  return interleave_packs16(chroma_u(k, r, g, b), chroma_v(k, r, g, b));
+}
+// Signed chroma bytes to output bytes: value + 128 limited to 16..240.
+template <class V> inline V chroma_out(V c) {
+  return add8(subs_i8(adds_i8(c, set1_u8<V>(15)), set1_u8<V>(31)), set1_u8<V>(144));
+}
+
+// The YUV colour sink of one row: the luma of every pixel into Luma (write(k, bytes)),
+// and the U and V words of the even pixels into Chroma (write(k, u, v)) unless the row
+// carries none.
+struct no_chroma {};
+template <class V, class Luma, class Chroma>
+struct yuv_sink {
+  const yuv_coefs<V>& k;
+  Luma luma;
+  Chroma chroma;
+  PPL_STAGE void put(int b, const rgb_eo<V>& c) const {
+    luma.write(b, luma_bytes(k, c));
+    if constexpr (!std::is_same_v<Chroma, no_chroma>)
+      chroma.write(b, chroma_u(k, c.r[0], c.g[0], c.b[0]), chroma_v(k, c.r[0], c.g[0], c.b[0]));
+  }
+};
+template <class V, class Luma, class Chroma>
+PPL_STAGE yuv_sink<V, Luma, Chroma> make_yuv_sink(const yuv_coefs<V>& k, Luma l, Chroma c) {
+  return {k, l, c};
 }
 
 // ---- edge enhancement ---------------------------------------------------------------------------

@@ -14,7 +14,8 @@
 // fall past the line and reflect right of the last column. Each sample is so corrected
 // once and each green and luma value computed once.
 //
-// A family (the output format) supplies the stages' row stores, the block
+// A family (the output format) supplies the colour sinks of the rows (colour_row, and
+// colour_pair for both rows of a line pair), the filter's sinks (filtered_rows), the block
 // output, quality 3 and the substitute frame; the walk, the stages and the statistics
 // are the same for every family.
 #pragma once
@@ -81,13 +82,11 @@ inline void colour_span(F& f, int b, int e, int y) {
   span<C, A>(f, b, e, [&](auto l, auto r, int k0, int k1) {
     constexpr bool L = decltype(l)::value, R = decltype(r)::value;
     if (y & 1) {
-      Fam::template colour_row<Q, false>(f, y, [&](auto luma, auto chroma) {
-        colour_run<Fam, L, R, true>(f, y, k0, k1, luma, chroma);
-      });
+      Fam::template colour_row<Q, false>(
+          f, y, [&](auto sink) { colour_run<L, R, true>(f, y, k0, k1, sink); });
     } else {
-      Fam::template colour_row<Q, true>(f, y, [&](auto luma, auto chroma) {
-        colour_run<Fam, L, R, false>(f, y, k0, k1, luma, chroma);
-      });
+      Fam::template colour_row<Q, true>(
+          f, y, [&](auto sink) { colour_run<L, R, false>(f, y, k0, k1, sink); });
     }
   });
 }
@@ -106,13 +105,12 @@ template <class Fam, block_kind C, class F>
 inline void bilinear_span(F& f, int b, int e, int y) {
   span<C, 0>(f, b, e, [&](auto l, auto r, int k0, int k1) {
     constexpr bool L = decltype(l)::value, R = decltype(r)::value;
-    Fam::template colour_row<2, true>(f, y, [&](auto l0, auto ch) {
-      const auto l1 = decltype(l0)::at(f, y + 1);
+    Fam::template colour_pair<2>(f, y, [&](auto s0, auto s1) {
       run_blocks<L, R>(k0, k1, [&](auto left, auto right, int k) PPL_LAMBDA {
         rgb_eo<typename F::V> c[2];
         bilinear_block<decltype(left)::value, decltype(right)::value>(f, y, k, c);
-        Fam::template colour<true>(f, l0, ch, k, c[0]);
-        Fam::template colour<false>(f, l1, typename Fam::no_chroma{}, k, c[1]);
+        s0.put(k, c[0]);
+        s1.put(k, c[1]);
       });
     });
   });

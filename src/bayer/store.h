@@ -1,0 +1,97 @@
+// Storing finished pixels of the Bayer engine, for every output family: a group of bytes
+// placed in its row with or without h_mirror, the byte movers that decimation needs, and
+// the 1:2 widening of a block row with the rows 1:2 adds between rows.
+#pragma once
+#include <cstdint>
+
+#include "bayer/frame.h"
+#include "bayer/rows.h"
+
+namespace orvelin::bayer {
+
+// k bytes of a row of len bytes at source column col, the first k bytes of v in source
+// order; with h_mirror at the mirrored column, reversed.
+template <int K, bool HM, class V>
+inline void put(uint8_t* row, int len, int col, V v) {
+  if constexpr (HM) store_low<K>(row + len - col - K, shr_bytes<V::bytes - K>(reverse_bytes(v)));
+  else store_low<K>(row + col, v);
+}
+
+// Even bytes, odd bytes, and every fourth byte from byte j, moved to the low end.
+template <class V> inline V low_even(V v) { return packus16(and_(v, set1_i16<V>(0x00ff)), zero<V>()); }
+template <class V> inline V low_odd(V v) { return packus16(srli16<8>(v), zero<V>()); }
+template <int J, class V> inline V low_quarter(V v) {
+  const V x = and_(srli32<8 * J>(v), set1_i32<V>(0xff));
+  return packus16(packs32(x, zero<V>()), zero<V>());
+}
+
+// 1:2 widening of one block row: value i at byte 2i + 1, the mean of values i - 1 and i
+// at byte 2i; prev is the block before (its last byte the left neighbour).
+template <class V> inline void widen(V y, V prev, V& lo, V& hi) {
+  const V a = avg_u8(bytes_before<1>(prev, y), y);
+  lo = unpacklo8(a, y);
+  hi = unpackhi8(a, y);
+}
+// The block before block 0 at 1:2: block 0 itself, whose first value (of bytes, or of
+// byte pairs) is then its own left neighbour.
+template <class V> inline V first_prev(V v) { return shl_bytes<V::bytes - 1>(v); }
+template <class V> inline V first_prev_pairs(V v) { return shl_bytes<V::bytes - 2>(v); }
+
+// The 2 x V::bytes widened bytes lo, hi of a block whose widened bytes start at byte
+// col of a row of len bytes, in memory order (h_mirror: reversed, from the mirrored
+// column): the byte offset of the pair, and the pair to store there.
+template <bool HM, class V>
+inline int widened_at(int len, int col, V& lo, V& hi) {
+  if constexpr (HM) {
+    const V t = reverse_bytes(hi);
+    hi = reverse_bytes(lo);
+    lo = t;
+    return len - col - 2 * V::bytes;
+  } else {
+    return col;
+  }
+}
+
+// A widened row's bytes v at byte off: the row itself, the row that 1:2 adds before it
+// (the mean with the row before, read back from the output or given as above), and the
+// repeated last row.
+template <class V>
+PPL_STAGE void store_widened(const widened_row& r, int off, V v) {
+  store(r.out + off, v);
+  if (r.btw) store(r.btw + off, avg_u8(load<V>(r.prev + off), v));
+  if (r.copy) store(r.copy + off, v);
+}
+template <class V>
+PPL_STAGE void store_widened(const widened_row& r, int off, V v, V above) {
+  store(r.out + off, v);
+  store(r.btw + off, avg_u8(above, v));
+  if (r.copy) store(r.copy + off, v);
+}
+
+// ---- sinks: where a stage leaves a row ---------------------------------------------------------
+// write(k, v) stores block k of the row: a row of ring Id, or a row of the output placed
+// by put; at(f, y) gives the ring sink of row y.
+template <int B, int Id>
+struct ring_sink {
+  uint8_t* row;
+  template <class F> static ring_sink at(const F& f, int y) {
+    return {f.template ring_row_at<Id>(y).row};
+  }
+  template <class V> PPL_STAGE void write(int k, V v) const { store(row + B * k, v); }
+};
+template <int B, bool HM>
+struct out_sink {
+  uint8_t* row;
+  int len;
+  template <class V> PPL_STAGE void write(int k, V v) const { put<B, HM>(row, len, B * k, v); }
+};
+// U and V words of a row's even pixels into a ring row, as signed bytes U0 V0 U2 V2 ...
+template <int B>
+struct chroma_ring_sink {
+  uint8_t* row;
+  template <class V> PPL_STAGE void write(int k, V u, V v) const {
+    store(row + B * k, interleave_packs16(u, v));
+  }
+};
+
+}  // namespace orvelin::bayer
