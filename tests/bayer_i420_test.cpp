@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "bayer/i420_kernels.h"
+#include "p3/kernels.h"
+#include "sse2/kernels.h"
 #include "core_support.h"
 #include "core/core.h"
 #include "core/drivers.h"

@@ -1,5 +1,5 @@
 // Bayer to I420 on the 8-pixel path.
-#include "bayer/i420_kernels.h"
+#include "p3/kernels.h"
 #include "core/drivers.h"
 #include "p3/path.h"
 

@@ -1,7 +1,7 @@
 // Bayer to I420 on the 16-pixel path.
 #include <cstdint>
 
-#include "bayer/i420_kernels.h"
+#include "sse2/kernels.h"
 #include "core/drivers.h"
 #include "sse2/path.h"
 

@@ -1,0 +1,11 @@
+// The border kernels of the Bayer families on the 16-pixel path, by name.
+#pragma once
+#include "bayer/i420.h"
+#include "sse2/path.h"
+
+namespace orvelin {
+
+extern const bayer::border_kernel<Sse2, bayer::i420_family>
+    blrtoi420_sse2_kernels[bayer::kernel_count];
+
+}  // namespace orvelin
