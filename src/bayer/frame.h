@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 
+#include "bayer/correction.h"
 #include "core/core.h"
 #include "simd/simd.h"
 
@@ -93,10 +94,9 @@ struct frame {
   int W, H, n, P;
   uint8_t* ring[4];
 
-  // Raw-sample correction by row parity and place j in a group of four samples from an
-  // even column, the corrected byte already at its place (shifted by 8 j): see
-  // correct_bytes.
-  alignas(64) uint32_t correction[2][4][256];
+  // Raw-sample correction by row parity and place in a group of four samples (see
+  // correction.h, correct_bytes).
+  const correction_table* correction;
   // The green stage's gradient threshold.
   V grad30;
   // Edge enhancement: threshold, and the factor scaled for an exact high-word product.
@@ -170,19 +170,7 @@ void frame_setup(frame<Path, Fam>& f, ppl_context* ctx, uint8_t* src) {
   f.ring[ring_luma] = ctx->line_ring1;
   f.ring[ring_family0] = ctx->line_ring3;
   f.ring[ring_family1] = ctx->line_ring3 + ring_rows<Fam>(ring_family0) * ring_row_bytes;
-  // gamma[sat8(((s x gain) mod 2^16 >> 5) + delta)], the offset added without a wrap,
-  // for the first two lanes of the even-row and odd-row vectors.
-  for (int r = 0; r < 2; ++r)
-    for (int c = 0; c < 2; ++c) {
-      const uint32_t gain = r ? par.gain_vec_odd[c] : par.gain_vec_even[c];
-      const int32_t delta = r ? par.delta_vec_odd[c] : par.delta_vec_even[c];
-      for (uint32_t s = 0; s < 256; ++s) {
-        const int32_t v = static_cast<int32_t>(((s * gain) & 0xffffu) >> 5) + delta;
-        const uint32_t out = ctx->rgb_gamma_table[v < 0 ? 0 : v > 255 ? 255 : v];
-        f.correction[r][c][s] = out << (8 * c);
-        f.correction[r][c + 2][s] = out << (8 * c + 16);
-      }
-    }
+  f.correction = &correction_for(ctx, correction_key_of(ctx, par));
   const auto& k = Path::constants();
   f.grad30 = load<V>(k.k_green_grad_threshold30);
   f.edge_threshold = load<V>(par.edge_threshold_vec);

@@ -21,9 +21,7 @@ template <class V> inline V clamp_u8(V x) {
 }
 
 // ---- raw-sample correction -------------------------------------------------------------
-// A sample s of row parity r and column parity c becomes a byte of the table of r and c:
-// the correction depends on nothing else, so frame_setup builds the tables from the gain
-// and offset lanes and the gamma table, and each sample costs one lookup.
+// A sample becomes a byte of the table of its row and column parity (correction.h).
 // Four samples from an even column corrected at once: each of the four tables of the row
 // holds the corrected byte at its place in the group (little-endian), so the group is the
 // or of four lookups, each a load folded into the or.
@@ -71,11 +69,11 @@ PPL_STAGE void correct_blocks(F& f, int y, int k0, int k1) {
   uint8_t* const p = f.src_at(y, k0);
   const int n = F::B * (k1 - k0);
   if constexpr (Vec) {
-    correct_blocks_v<typename F::V>(p, n, f.correction[0]);
-    correct_blocks_v<typename F::V>(p + f.W, n, f.correction[1]);
+    correct_blocks_v<typename F::V>(p, n, (*f.correction)[0]);
+    correct_blocks_v<typename F::V>(p + f.W, n, (*f.correction)[1]);
   } else {
-    correct_bytes(p, n, f.correction[0]);
-    correct_bytes(p + f.W, n, f.correction[1]);
+    correct_bytes(p, n, (*f.correction)[0]);
+    correct_bytes(p + f.W, n, (*f.correction)[1]);
   }
 }
 
