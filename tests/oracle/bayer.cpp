@@ -1,7 +1,8 @@
-// Scalar model of the Bayer-to-I420 converter; the rules are summarised in
-// bayer.h. Written for clarity, not speed: every stage is a whole-frame loop.
+// Scalar model of the Bayer converters; the rules are summarised in bayer.h.
+// Written for clarity, not speed: every stage is a whole-frame loop.
 #include "oracle/bayer.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <cstdlib>
@@ -99,19 +100,17 @@ struct Picture {
 Picture picture_for_mode(const Plane& yf, const Plane& uf, const Plane& vf,
                          int mode, bool chroma_odd) {
   Picture out;
+  out.y = for_mode(yf, mode);
   if (mode == 0) {
-    out.y = yf;
     out.u = uf;
     out.v = vf;
   } else if (mode < 0) {
-    out.y = widen_1_2(yf);
     out.u = widen_1_2(uf);
     out.v = widen_1_2(vf);
   } else {
-    const int pairs = yf.height / 2;
-    Plane y2(yf.width / 2, pairs), u2(yf.width / 4, pairs / 2), v2(u2.width, u2.height);
-    for (int i = 0; i < y2.height; ++i)
-      for (int j = 0; j < y2.width; ++j) y2.at(i, j) = yf.at(2 * i, 2 * j);
+    // Chroma row r of the 2:1 frame comes from line pair 2r or 2r + 1; 4:1 keeps
+    // every second row and sample of that.
+    Plane u2(uf.width / 2, uf.height / 2), v2(u2.width, u2.height);
     for (int r = 0; r < u2.height; ++r) {
       int src = chroma_odd ? 2 * r + 1 : 2 * r;
       for (int c = 0; c < u2.width; ++c) {
@@ -119,37 +118,16 @@ Picture picture_for_mode(const Plane& yf, const Plane& uf, const Plane& vf,
         v2.at(r, c) = vf.at(src, 2 * c);
       }
     }
-    if (mode == 1) {
-      out.y = y2;
-      out.u = u2;
-      out.v = v2;
-    } else {
-      const int ho = yf.height >> 2;
-      Plane y4(yf.width / 4, ho), u4(yf.width / 8, ho / 2), v4(u4.width, u4.height);
-      for (int i = 0; i < y4.height; ++i)
-        for (int j = 0; j < y4.width; ++j) y4.at(i, j) = y2.at(2 * i, 2 * j);
-      for (int r = 0; r < u4.height; ++r)
-        for (int c = 0; c < u4.width; ++c) {
-          u4.at(r, c) = u2.at(2 * r, 2 * c);
-          v4.at(r, c) = v2.at(2 * r, 2 * c);
-        }
-      out.y = y4;
-      out.u = u4;
-      out.v = v4;
-    }
+    out.u = mode == 1 ? u2 : for_mode(u2, 1);
+    out.v = mode == 1 ? v2 : for_mode(v2, 1);
   }
   return out;
 }
 
+// A plane's bytes, mirrored, at the start of dst.
 void store(const Plane& a, bool hm, bool vm, std::vector<uint8_t>* dst) {
-  std::size_t k = 0;
-  for (int row = 0; row < a.height; ++row) {
-    int sy = vm ? a.height - 1 - row : row;
-    for (int col = 0; col < a.width; ++col) {
-      int sx = hm ? a.width - 1 - col : col;
-      (*dst)[k++] = a.at(sy, sx);
-    }
-  }
+  const Plane m = mirrored(a, hm, vm);
+  std::copy(m.px.begin(), m.px.end(), dst->begin());
 }
 
 void set_geometry(const BayerControls& c, BayerOutput* out) {
@@ -168,22 +146,15 @@ void set_geometry(const BayerControls& c, BayerOutput* out) {
   out->v_written = out->u_written;
 }
 
-// The rows of a plane in reverse order.
-Plane upside_down(const Plane& a) {
-  Plane out(a.width, a.height);
-  for (int y = 0; y < a.height; ++y)
-    for (int x = 0; x < a.width; ++x) out.at(y, x) = a.at(a.height - 1 - y, x);
-  return out;
-}
-
 // ---- Substitute frame (qualities above 3) ----
 //
 // At full size and 2:1 the raw frame as luma (the same placement as a
 // converted frame, never mirrored) and every chroma byte of both planes 128;
-// at 1:2 and 4:1 nothing of the planes. Then the marker: cw = Wo / 10, ch = Ho / 12; when cw is a multiple of the
-// path's block width a ch x cw block of 0xFF goes into the V plane at
-// column (q mod 5) x cw, row (q / 5) x ch, and the position q moves on
-// (29 wraps to 0); otherwise nothing is drawn and q stays.
+// at 1:2 and 4:1 nothing of the planes. Then the marker: cw = Wo / 10,
+// ch = Ho / 12; when cw is a multiple of the path's block width a ch x cw
+// block of 0xFF goes into the V plane at column (q mod 5) x cw, row (q / 5) x
+// ch, and the position q moves on (29 wraps to 0); otherwise nothing is drawn
+// and q stays.
 void substitute(const BayerControls& c, const uint8_t* raw, BayerOutput* out) {
   const Plane s = plane_from(raw, c.width, c.height);
   const Plane grey(c.width / 2, c.height / 2, 128);
@@ -219,10 +190,6 @@ void substitute(const BayerControls& c, const uint8_t* raw, BayerOutput* out) {
     q = (q + 1) % 30;
   }
   out->marker_pos = q;
-  out->result = 0;
-  out->scale_recorded = false;
-  out->stats_scale = 0;
-  out->corrected.assign(raw, raw + c.width * c.height);
 }
 
 // ---- Statistics ----
@@ -597,11 +564,64 @@ Plane widen_1_2(const Plane& a) {
   return out;
 }
 
+Plane for_mode(const Plane& full, int mode) {
+  if (mode == 0) return full;
+  if (mode < 0) return widen_1_2(full);
+  const int step = 1 << mode;
+  Plane out(full.width / step, full.height / step);
+  for (int i = 0; i < out.height; ++i)
+    for (int j = 0; j < out.width; ++j) out.at(i, j) = full.at(step * i, step * j);
+  return out;
+}
+
+Plane upside_down(const Plane& a) { return mirrored(a, false, true); }
+
+Plane mirrored(const Plane& a, bool h, bool v) {
+  Plane out(a.width, a.height);
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x)
+      out.at(y, x) = a.at(v ? a.height - 1 - y : y, h ? a.width - 1 - x : x);
+  return out;
+}
+
+bool demosaic(const BayerControls& c, const uint8_t* raw, BayerFrame* f) {
+  if (!accepts(c)) return false;
+  *f = BayerFrame();
+  f->marker_pos = c.marker_pos;
+  const int w = c.width;
+  const int h = c.height;
+  if (c.quality > 3) {
+    f->corrected.assign(raw, raw + w * h);
+    return true;
+  }
+
+  const Plane rawp = plane_from(raw, w, h);
+  Plane s(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) s.at(y, x) = correct_sample(c, y, x, rawp.at(y, x));
+  f->corrected = s.px;
+
+  f->stats_scale = stats_scale(c.path, c.quality, w, h);
+  f->scale_recorded = true;
+  if (c.mean_collection) gather(c, rawp, s, f->stats_scale, &f->stats);
+
+  if (c.quality <= 1) {
+    f->g = green_plane(s);
+    colour_differences(s, f->g, &f->r, &f->b);
+  } else if (c.quality == 2) {
+    bilinear_rgb(s, &f->r, &f->g, &f->b);
+  } else {
+    cell_rgb(s, &f->r, &f->g, &f->b);
+  }
+  f->result = 1;
+  return true;
+}
+
 bool bayer_to_i420(const BayerControls& c, const uint8_t* raw, BayerOutput* out) {
   if (!accepts(c)) return false;
   *out = BayerOutput();
+  demosaic(c, raw, out);
   set_geometry(c, out);
-  out->marker_pos = c.marker_pos;
   if (c.quality > 3) {
     substitute(c, raw, out);
     return true;
@@ -609,25 +629,6 @@ bool bayer_to_i420(const BayerControls& c, const uint8_t* raw, BayerOutput* out)
 
   const int w = c.width;
   const int h = c.height;
-  const Plane rawp = plane_from(raw, w, h);
-  Plane s(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) s.at(y, x) = correct_sample(c, y, x, rawp.at(y, x));
-  out->corrected = s.px;
-
-  out->stats_scale = stats_scale(c.path, c.quality, w, h);
-  out->scale_recorded = true;
-  if (c.mean_collection) gather(c, rawp, s, out->stats_scale, &out->stats);
-
-  if (c.quality <= 1) {
-    out->g = green_plane(s);
-    colour_differences(s, out->g, &out->r, &out->b);
-  } else if (c.quality == 2) {
-    bilinear_rgb(s, &out->r, &out->g, &out->b);
-  } else {
-    cell_rgb(s, &out->r, &out->g, &out->b);
-  }
-
   out->luma = Plane(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
@@ -657,7 +658,6 @@ bool bayer_to_i420(const BayerControls& c, const uint8_t* raw, BayerOutput* out)
   store(pic.y, c.h_mirror, vm, &out->y);
   store(pic.u, c.h_mirror, vm, &out->u);
   store(pic.v, c.h_mirror, vm, &out->v);
-  out->result = 1;
   return true;
 }
 

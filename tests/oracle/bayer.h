@@ -1,11 +1,15 @@
-// Scalar model of the Bayer-to-I420 converter of both vector paths.
+// Scalar model of the Bayer converters of both vector paths.
 //
-// The second, independent reading of the converter's arithmetic: whole-frame
+// The second, independent reading of the converters' arithmetic: whole-frame
 // loops, one pixel at a time, explicit edge rules, no vectors, no line rings,
 // nothing but the standard library. The 8-pixel and the 16-pixel engines must
-// reproduce these bytes exactly: the I420 planes and the corrected source are
-// the same on both paths at qualities 0 to 3; the statistics differ by block
+// reproduce these bytes exactly: the output and the corrected source are the
+// same on both paths at qualities 0 to 3; the statistics differ by block
 // granularity and histogram binning, the substitute frame by its marker rule.
+//
+// Steps 1, 2 and 7 are common to every output family (demosaic below); steps
+// 3 to 6 are I420's (bayer_to_i420). Another family adds its own colour
+// conversion and placement to the demosaiced frame.
 //
 // Arithmetic (every stage): lane values are 16 bits; products and sums that a
 // stage states as 16-bit wrap modulo 65536 and are read signed; >> is an
@@ -173,9 +177,21 @@ struct Plane {
   uint8_t& at(int y, int x);
 };
 
-struct BayerOutput {
-  uint8_t result = 0;  // 1 converted, 0 substitute frame
+// What every family's frame shares: the source corrected, the statistics gathered
+// and the full-size colour of every pixel.
+struct BayerFrame {
+  uint8_t result = 0;  // 1 demosaiced, 0 at the qualities of the substitute frame
   std::vector<uint8_t> corrected;  // the source buffer afterwards
+  BayerStats stats;
+  bool scale_recorded = false;  // false for the substitute frame
+  uint32_t stats_scale = 0;
+  int32_t marker_pos = 0;  // the path's marker position after the frame
+
+  // R, G and B of every pixel in source orientation (qualities 0-3; empty above).
+  Plane r, g, b;
+};
+
+struct BayerOutput : BayerFrame {
   int out_width = 0;
   int out_height = 0;
   int out_pixels_div4 = 0;  // size of each chroma plane
@@ -186,15 +202,11 @@ struct BayerOutput {
   // 1 for each byte of a plane that the converter writes, 0 for the bytes it leaves
   // as they were (the chroma tails of an odd Ho, the substitute frame's other modes).
   std::vector<uint8_t> y_written, u_written, v_written;
-  BayerStats stats;
-  bool scale_recorded = false;  // false for the substitute frame
-  uint32_t stats_scale = 0;
-  int32_t marker_pos = 0;  // the path's marker position after the frame
 
-  // Full-size intermediates in source orientation (qualities 0-3): the
-  // colour of every pixel, the luma before and after edge enhancement, and
-  // the full-size chroma bytes (H/2 rows of W/2).
-  Plane r, g, b, luma, luma_final, u_full, v_full;
+  // Full-size intermediates in source orientation (qualities 0-3): the luma
+  // before and after edge enhancement and the full-size chroma bytes (H/2 rows
+  // of W/2).
+  Plane luma, luma_final, u_full, v_full;
 };
 
 // True when the model (and the path) can convert this size and mode:
@@ -204,7 +216,15 @@ struct BayerOutput {
 // widths to the 8-pixel path.
 bool accepts(const BayerControls& c);
 
-// Converts one frame. Returns false, touching nothing, when !accepts(c).
+// Steps 1, 2 and 7 of one frame: corrects the source, gathers the statistics and
+// records their scale, and demosaics at the quality. Above quality 3 it only
+// records that the frame is a substitute (result 0, source and scale untouched)
+// and leaves the marker to the family. Returns false, touching nothing, when
+// !accepts(c).
+bool demosaic(const BayerControls& c, const uint8_t* raw, BayerFrame* f);
+
+// Converts one frame to I420: demosaic, then steps 3 to 6. Returns false,
+// touching nothing, when !accepts(c).
 bool bayer_to_i420(const BayerControls& c, const uint8_t* raw, BayerOutput* out);
 
 // The statistics scale recorded at qualities 0-3, chosen so that the sampled
@@ -247,7 +267,19 @@ uint8_t chroma_v(const BayerControls& c, int r, int g, int b);
 // Edge enhancement of a luma plane; factor is the lane (factor >> 2).
 Plane edge_enhance(const Plane& y, int16_t threshold, int16_t factor);
 
+// ---- Placement, for every family's output of a per-pixel plane. ----
+
 // The 1:2 widening of a plane (twice as wide and twice as high).
 Plane widen_1_2(const Plane& a);
+
+// A full-size per-pixel plane at a decimation mode: itself at 0, widened 1:2
+// at -1, the even pixels of the even rows at 1, every fourth of every fourth at 2.
+Plane for_mode(const Plane& full, int mode);
+
+// The rows of a plane in reverse order.
+Plane upside_down(const Plane& a);
+
+// A plane with its rows reversed (h) and its row order reversed (v).
+Plane mirrored(const Plane& a, bool h, bool v);
 
 }  // namespace oracle

@@ -1,7 +1,8 @@
-// Bayer to I420 on both paths: each path against the scalar model and the two paths
-// against each other, on random frames, sizes, qualities, modes, mirrors and controls.
-// Every output byte, the corrected source and the raw statistics are compared, and the
-// guard bytes around every buffer and the plane bytes a frame must not write are checked.
+// The Bayer families on both paths: each path against the scalar model and the two paths
+// against each other, on random frames, sizes, qualities, modes, mirrors and controls, for
+// every row of bayer_families(). Every output byte, the corrected source and the raw
+// statistics are compared, and the guard bytes around every buffer and the output bytes a
+// frame must not write are checked. I420's own properties follow at the end.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,14 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "p3/kernels.h"
-#include "sse2/kernels.h"
+#include "bayer_families.h"
 #include "core_support.h"
 #include "core/core.h"
-#include "core/drivers.h"
 #include "oracle/bayer.h"
 #include "orvelin/orvelin.h"
 #include "platform/cpuid.h"
+
+namespace bayer_test {
+
+void PrintTo(const bayer_family& f, std::ostream* os) { *os << f.name; }
 
 namespace {
 
@@ -60,18 +63,17 @@ void apply(ppl_context* c, const frame_args& a) {
 
 enum class path { p3, sse2 };
 
-bool sse2_takes(const ppl_context* c) {
+bool sse2_takes(const bayer_family& f, const ppl_context* c) {
   if (!cpu_has(cpu_sse2)) return false;
   static uint8_t probe alignas(16)[16];
-  // The planes of the dispatcher's layout from an aligned destination.
-  uint8_t* y = probe;
-  return blrtoi420_sse2_eligible(
-      c, frame_ptrs{{probe, nullptr, nullptr}, 1, y, y + c->out_pixels});
+  return f.sse2_eligible(c, probe, probe);
 }
+
+constexpr uint8_t fill = 0xcd;
 
 struct run_result {
   uint8_t result = 0;
-  std::vector<uint8_t> src, y, u, v;
+  std::vector<uint8_t> src, out;
   ppl_stats stats;
   int32_t marker = 0;
   uint32_t frames = 0;
@@ -79,23 +81,18 @@ struct run_result {
 };
 
 // Runs one driver directly on a copy of raw, with the statistics cleared as the
-// dispatcher clears them; the planes start filled with `fill`.
-run_result run(ppl_context* c, path p, const std::vector<uint8_t>& raw, uint8_t fill = 0xcd,
+// dispatcher clears them; the output starts filled with `fill`.
+run_result run(const bayer_family& f, ppl_context* c, path p, const std::vector<uint8_t>& raw,
                size_t misalign = 0) {
   guarded s(raw.size(), misalign, 0);
   std::memcpy(s.data(), raw.data(), raw.size());
-  const size_t ysz = static_cast<size_t>(c->out_pixels), csz = static_cast<size_t>(c->out_pixels_div4);
-  guarded d(ysz + 2 * csz, misalign, fill);
+  guarded d(out_size(f, c), misalign, fill);
   clear_frame_stats(c);
   const uint32_t frames = c->frame_count;
-  uint8_t* y = d.data();
   run_result r;
-  r.result = p == path::p3 ? blrtoi420_p3(c, s.data(), y, y + ysz)
-                           : blrtoi420_sse2(c, s.data(), y, y + ysz);
+  r.result = (p == path::p3 ? f.p3 : f.sse2)(c, s.data(), d.data());
   r.src.assign(s.data(), s.data() + raw.size());
-  r.y.assign(y, y + ysz);
-  r.u.assign(y + ysz, y + ysz + csz);
-  r.v.assign(y + ysz + csz, y + ysz + 2 * csz);
+  r.out.assign(d.data(), d.data() + d.size());
   r.stats = c->stats;
   r.marker = p == path::p3 ? c->params_p3.fallback_marker_pos : c->params_sse2.fallback_marker_pos;
   r.frames = c->frame_count - frames;
@@ -140,11 +137,14 @@ oracle::BayerControls model_controls(const ppl_context* c, const Params& par, in
   return m;
 }
 
-oracle::BayerOutput model(const ppl_context* c, path p, const std::vector<uint8_t>& raw) {
-  const oracle::BayerControls m = p == path::p3 ? model_controls(c, c->params_p3, 8)
-                                                : model_controls(c, c->params_sse2, 16);
-  oracle::BayerOutput out;
-  EXPECT_TRUE(oracle::bayer_to_i420(m, raw.data(), &out));
+oracle::BayerControls model_controls(const ppl_context* c, path p) {
+  return p == path::p3 ? model_controls(c, c->params_p3, 8) : model_controls(c, c->params_sse2, 16);
+}
+
+family_model model(const bayer_family& f, const ppl_context* c, path p,
+                   const std::vector<uint8_t>& raw) {
+  family_model out;
+  EXPECT_TRUE(f.model(model_controls(c, p), raw.data(), &out));
   return out;
 }
 
@@ -165,21 +165,29 @@ long first_diff(const uint8_t* a, const uint8_t* b, size_t n) {
          << "): " << int{got[static_cast<size_t>(i)]} << " instead of "
          << int{want[static_cast<size_t>(i)]};
 }
-// The bytes the model writes equal its bytes, the others keep the fill.
-::testing::AssertionResult plane_matches(const char* what, const std::vector<uint8_t>& got,
-                                         const std::vector<uint8_t>& want,
-                                         const std::vector<uint8_t>& written, uint8_t fill,
-                                         int row) {
-  if (got.size() != want.size() || written.size() != want.size())
-    return ::testing::AssertionFailure() << what << ": sizes " << got.size() << ", " << want.size();
-  for (size_t i = 0; i < got.size(); ++i) {
-    const uint8_t w = written[i] ? want[i] : fill;
-    if (got[i] != w)
-      return ::testing::AssertionFailure()
-             << what << (written[i] ? " differs" : " written") << " at byte " << i << " (row "
-             << i / static_cast<size_t>(row) << ", column " << i % static_cast<size_t>(row)
-             << "): " << int{got[i]} << " instead of " << int{w};
-  }
+
+// Two output buffers are equal, plane by plane. With a written mask, `want` is the
+// model's: the bytes it writes equal its bytes, the others keep the fill.
+::testing::AssertionResult same_output(const std::vector<out_plane>& planes,
+                                       const std::vector<uint8_t>& got,
+                                       const std::vector<uint8_t>& want,
+                                       const std::vector<uint8_t>* written = nullptr) {
+  const size_t n = planes.back().offset + planes.back().size;
+  if (got.size() != n || want.size() != n || (written && written->size() != n))
+    return ::testing::AssertionFailure() << "output sizes " << got.size() << ", " << want.size()
+                                         << ", layout " << n;
+  for (const out_plane& p : planes)
+    for (size_t i = 0; i < p.size; ++i) {
+      const size_t k = p.offset + i;
+      const bool w = !written || (*written)[k];
+      const uint8_t expected = w ? want[k] : fill;
+      if (got[k] != expected)
+        return ::testing::AssertionFailure()
+               << p.name << (w ? " differs" : " written") << " at byte " << i << " (row "
+               << i / static_cast<size_t>(p.row_bytes) << ", column "
+               << i % static_cast<size_t>(p.row_bytes) << "): " << int{got[k]} << " instead of "
+               << int{expected};
+    }
   return ::testing::AssertionSuccess();
 }
 
@@ -200,24 +208,31 @@ void expect_stats_equal(const ppl_stats& s, const oracle::BayerStats& m) {
 
 // One path on one frame against the model; the 8-pixel path may get buffers off any
 // boundary.
-void expect_model(ppl_context* c, path p, const std::vector<uint8_t>& raw, const std::string& label,
-                  size_t misalign = 0) {
+void expect_model(const bayer_family& f, ppl_context* c, path p, const std::vector<uint8_t>& raw,
+                  const std::string& label, size_t misalign = 0) {
   SCOPED_TRACE(label + (p == path::p3 ? " [8-pixel]" : " [16-pixel]"));
-  const oracle::BayerOutput want = model(c, p, raw);
+  const family_model want = model(f, c, p, raw);
   const uint32_t scale_before = c->stats.stats_scale;
-  const uint8_t fill = 0xcd;
-  const run_result got = run(c, p, raw, fill, p == path::p3 ? misalign : 0);
+  const run_result got = run(f, c, p, raw, p == path::p3 ? misalign : 0);
   EXPECT_TRUE(got.guards) << "guard bytes overwritten";
-  EXPECT_EQ(got.result, want.result);
+  EXPECT_EQ(got.result, want.frame.result);
   EXPECT_EQ(got.frames, 1u);
-  EXPECT_TRUE(same_bytes("source", got.src, want.corrected, want.corrected.size(), c->in_width));
-  const int cw = std::max(1, want.out_width / 2);
-  EXPECT_TRUE(plane_matches("Y plane", got.y, want.y, want.y_written, fill, want.out_width));
-  EXPECT_TRUE(plane_matches("U plane", got.u, want.u, want.u_written, fill, cw));
-  EXPECT_TRUE(plane_matches("V plane", got.v, want.v, want.v_written, fill, cw));
-  EXPECT_EQ(got.stats.stats_scale, want.scale_recorded ? want.stats_scale : scale_before);
-  expect_stats_equal(got.stats, want.stats);
-  EXPECT_EQ(got.marker, want.marker_pos);
+  EXPECT_TRUE(same_bytes("source", got.src, want.frame.corrected, want.frame.corrected.size(),
+                         c->in_width));
+  EXPECT_TRUE(same_output(f.layout(c), got.out, want.bytes, &want.written));
+  EXPECT_EQ(got.stats.stats_scale,
+            want.frame.scale_recorded ? want.frame.stats_scale : scale_before);
+  expect_stats_equal(got.stats, want.frame.stats);
+  EXPECT_EQ(got.marker, want.frame.marker_pos);
+}
+
+// The two paths on one frame: the same source and output bytes.
+::testing::AssertionResult paths_agree(const bayer_family& f, ppl_context* c,
+                                       const std::vector<uint8_t>& raw) {
+  const run_result x = run(f, c, path::p3, raw), y = run(f, c, path::sse2, raw);
+  if (!x.guards || !y.guards) return ::testing::AssertionFailure() << "guard bytes overwritten";
+  if (x.src != y.src) return ::testing::AssertionFailure() << "sources differ";
+  return same_output(f.layout(c), y.out, x.out);
 }
 
 // ---- random controls and frames ---------------------------------------------------------------
@@ -291,32 +306,30 @@ std::vector<uint8_t> random_frame(std::mt19937& rng, int w, int h) {
 }
 
 // Both paths against the model, and against each other where the 16-pixel path runs.
-void check_frame(ppl_context* c, const frame_args& a, const std::vector<uint8_t>& raw,
-                 size_t misalign = 0) {
+void check_frame(const bayer_family& f, ppl_context* c, const frame_args& a,
+                 const std::vector<uint8_t>& raw, size_t misalign = 0) {
   apply(c, a);
   const std::string label = describe(a);
-  expect_model(c, path::p3, raw, label, misalign);
-  if (!sse2_takes(c)) return;
-  expect_model(c, path::sse2, raw, label);
+  expect_model(f, c, path::p3, raw, label, misalign);
+  if (!sse2_takes(f, c)) return;
+  expect_model(f, c, path::sse2, raw, label);
   if (a.q > 3) return;
-  const run_result x = run(c, path::p3, raw), y = run(c, path::sse2, raw);
-  EXPECT_EQ(x.src, y.src) << label;
-  EXPECT_EQ(x.y, y.y) << label;
-  EXPECT_EQ(x.u, y.u) << label;
-  EXPECT_EQ(x.v, y.v) << label;
+  EXPECT_TRUE(paths_agree(f, c, raw)) << label;
 }
 
-class BayerI420 : public ::testing::Test {
+class BayerFamily : public ::testing::TestWithParam<bayer_family> {
  protected:
   void SetUp() override {
     if (!cpu_has(cpu_integer_sse)) GTEST_SKIP() << "needs integer SSE";
   }
+  void TearDown() override { ppl_drivers = ppl_default_drivers; }
+  const bayer_family& fam = GetParam();
   context ctx;
 };
 
 // ---- the model and both paths ----------------------------------------------------------------------
 
-TEST_F(BayerI420, RandomSmallFramesMatchTheModel) {
+TEST_P(BayerFamily, RandomSmallFramesMatchTheModel) {
   std::mt19937 rng(20240601);
   const size_t misaligns[] = {0, 0, 8, 3};
   for (int it = 0; it < 600; ++it) {
@@ -328,12 +341,12 @@ TEST_F(BayerI420, RandomSmallFramesMatchTheModel) {
     a.mode = pick(rng, -1, 2);
     a.hm = pick(rng, 0, 1), a.vm = pick(rng, 0, 1);
     randomize_controls(ctx.c, rng);
-    check_frame(ctx.c, a, random_frame(rng, a.w, a.h), misaligns[pick(rng, 0, 3)]);
+    check_frame(fam, ctx.c, a, random_frame(rng, a.w, a.h), misaligns[pick(rng, 0, 3)]);
     if (HasFailure()) break;
   }
 }
 
-TEST_F(BayerI420, NamedWidthsEveryQualityAndMode) {
+TEST_P(BayerFamily, NamedWidthsEveryQualityAndMode) {
   std::mt19937 rng(7);
   for (int w : {64, 128, 176, 352, 360, 640, 704, 720})
     for (int h : {12, 26})
@@ -342,12 +355,12 @@ TEST_F(BayerI420, NamedWidthsEveryQualityAndMode) {
           if (q > 3 && (h == 26 || w > 360)) continue;
           frame_args a{w, h, q, mode, pick(rng, 0, 1) != 0, pick(rng, 0, 1) != 0};
           randomize_controls(ctx.c, rng);
-          check_frame(ctx.c, a, random_frame(rng, w, h));
+          check_frame(fam, ctx.c, a, random_frame(rng, w, h));
           if (HasFailure()) return;
         }
 }
 
-TEST_F(BayerI420, FullSizeFrames) {
+TEST_P(BayerFamily, FullSizeFrames) {
   std::mt19937 rng(99);
   const frame_args cases[] = {
       {1280, 1024, 0, 0, true, false},
@@ -358,13 +371,13 @@ TEST_F(BayerI420, FullSizeFrames) {
   for (const frame_args& a : cases) {
     randomize_controls(ctx.c, rng);
     ppl_set_mean_collection(ctx.c, 1);
-    check_frame(ctx.c, a, random_frame(rng, a.w, a.h));
+    check_frame(fam, ctx.c, a, random_frame(rng, a.w, a.h));
   }
 }
 
 // Every width the geometry accepts at every quality, on the 8-pixel path against the
 // model.
-TEST_F(BayerI420, EveryWidthMatchesTheModel) {
+TEST_P(BayerFamily, EveryWidthMatchesTheModel) {
   std::mt19937 rng(3);
   for (int w = 64; w <= 1280; w += 8)
     for (uint32_t q = 0; q <= 3; ++q) {
@@ -372,14 +385,14 @@ TEST_F(BayerI420, EveryWidthMatchesTheModel) {
                    pick(rng, 0, 1) != 0};
       randomize_controls(ctx.c, rng);
       apply(ctx.c, a);
-      expect_model(ctx.c, path::p3, random_frame(rng, a.w, a.h), describe(a));
+      expect_model(fam, ctx.c, path::p3, random_frame(rng, a.w, a.h), describe(a));
       if (HasFailure()) return;
     }
 }
 
 // The two paths give the same bytes for every width the 16-pixel path takes, at every
 // quality and mode.
-TEST_F(BayerI420, PathsAgreeOnEveryWidth) {
+TEST_P(BayerFamily, PathsAgreeOnEveryWidth) {
   if (!cpu_has(cpu_sse2)) GTEST_SKIP() << "needs SSE2";
   std::mt19937 rng(11);
   int compared = 0;
@@ -388,72 +401,38 @@ TEST_F(BayerI420, PathsAgreeOnEveryWidth) {
       for (int mode = -1; mode <= 2; ++mode) {
         frame_args a{w, 2 * pick(rng, 6, 9), q, mode, pick(rng, 0, 1) != 0, pick(rng, 0, 1) != 0};
         apply(ctx.c, a);
-        if (!sse2_takes(ctx.c)) continue;
+        if (!sse2_takes(fam, ctx.c)) continue;
         randomize_controls(ctx.c, rng);
-        const std::vector<uint8_t> raw = random_frame(rng, a.w, a.h);
-        const run_result x = run(ctx.c, path::p3, raw), y = run(ctx.c, path::sse2, raw);
-        ASSERT_TRUE(x.guards && y.guards) << describe(a);
-        ASSERT_EQ(x.src, y.src) << describe(a);
-        ASSERT_EQ(x.y, y.y) << describe(a);
-        ASSERT_EQ(x.u, y.u) << describe(a);
-        ASSERT_EQ(x.v, y.v) << describe(a);
+        ASSERT_TRUE(paths_agree(fam, ctx.c, random_frame(rng, a.w, a.h))) << describe(a);
         ++compared;
       }
-  EXPECT_GT(compared, 400);
+  EXPECT_GT(compared, fam.sse2_sweep_frames);
 }
 
 // ---- path choice ----------------------------------------------------------------------------------
 
-int p3_calls, sse2_calls;
-uint8_t count_p3(ppl_context* c, uint8_t* s, uint8_t* y, uint8_t* u) {
-  ++p3_calls;
-  return blrtoi420_p3(c, s, y, u);
-}
-uint8_t count_sse2(ppl_context* c, uint8_t* s, uint8_t* y, uint8_t* u) {
-  ++sse2_calls;
-  return blrtoi420_sse2(c, s, y, u);
-}
-
-TEST_F(BayerI420, SixteenPixelPathRunsWhenEveryRowItStoresIsAligned) {
+TEST_P(BayerFamily, SixteenPixelPathRunsWhenEveryRowItStoresIsAligned) {
   if (!cpu_has(cpu_sse2)) GTEST_SKIP() << "needs SSE2";
-  const driver_pair<bayer_i420_driver> saved = ppl_drivers.blrtoi420;
-  ppl_drivers.blrtoi420.p3 = count_p3;
-  ppl_drivers.blrtoi420.sse2 = count_sse2;
-  struct item {
-    int w, h, mode;
-    size_t misalign;
-    bool sse2;
-  };
-  const item items[] = {
-      {640, 480, 0, 0, true},   {640, 480, 1, 0, true},    {640, 480, 2, 0, true},
-      {640, 480, -1, 0, true},  {720, 480, 0, 0, false},   {720, 480, -1, 0, true},
-      {352, 288, 0, 0, true},   {352, 288, 1, 0, false},   {704, 480, 2, 0, false},
-      {144, 24, -1, 0, true},   {136, 24, -1, 0, false},   {120, 24, -1, 0, false},
-      {640, 480, 0, 8, false},  {1280, 1024, 2, 0, true},  {640, 26, 0, 0, true},
-      {128, 12, 1, 0, true},    {128, 12, 0, 0, true},     {640, 482, 0, 0, true},
-      {640, 484, 1, 0, true},   {640, 486, 1, 0, true},
-      // The V plane would start off a 16-byte boundary.
-      {128, 12, 2, 0, false},   {192, 26, 1, 0, false},
-  };
+  fam.count_paths();
   std::mt19937 rng(5);
-  for (const item& it : items) {
-    ppl_set_quality(ctx.c, 3);
-    ASSERT_EQ(ppl_set_decimation(ctx.c, it.mode, 0, 0), 1);
+  for (const path_case& it : fam.path_cases) {
+    const std::string label = std::to_string(it.w) + "x" + std::to_string(it.h) + " mode " +
+                              std::to_string(it.mode) + " misaligned by " +
+                              std::to_string(it.misalign);
+    apply(ctx.c, frame_args{it.w, it.h, 3, it.mode});
     const std::vector<uint8_t> raw = random_frame(rng, it.w, it.h);
     guarded s(raw.size(), it.misalign, 0);
     std::memcpy(s.data(), raw.data(), raw.size());
-    const size_t wo = it.mode < 0 ? 2 * static_cast<size_t>(it.w) : static_cast<size_t>(it.w) >> it.mode;
-    const size_t ho = it.mode < 0 ? 2 * static_cast<size_t>(it.h) : static_cast<size_t>(it.h) >> it.mode;
-    guarded d(wo * ho + 2 * (wo * ho / 4));
-    p3_calls = sse2_calls = 0;
-    EXPECT_EQ(ppl_process_blrtoi420(ctx.c, s.data(), d.data(), static_cast<uint32_t>(it.w),
-                                    static_cast<uint32_t>(it.h)),
-              1);
-    EXPECT_EQ(sse2_calls, it.sse2 ? 1 : 0) << it.w << "x" << it.h << " mode " << it.mode;
-    EXPECT_EQ(p3_calls, it.sse2 ? 0 : 1) << it.w << "x" << it.h << " mode " << it.mode;
-    EXPECT_TRUE(s.guards_intact() && d.guards_intact());
+    guarded d(out_size(fam, ctx.c));
+    calls = {};
+    EXPECT_EQ(fam.process(ctx.c, s.data(), d.data(), static_cast<uint32_t>(it.w),
+                          static_cast<uint32_t>(it.h)),
+              1)
+        << label;
+    EXPECT_EQ(calls.sse2, it.sse2 ? 1 : 0) << label;
+    EXPECT_EQ(calls.p3, it.sse2 ? 0 : 1) << label;
+    EXPECT_TRUE(s.guards_intact() && d.guards_intact()) << label;
   }
-  ppl_drivers.blrtoi420 = saved;
 }
 
 // ---- statistics --------------------------------------------------------------------------------------
@@ -461,7 +440,7 @@ TEST_F(BayerI420, SixteenPixelPathRunsWhenEveryRowItStoresIsAligned) {
 // A uniform frame reports its own level as the whole-frame mean at every quality on
 // both paths (the scale of each quality follows the cells it samples), and as the mean
 // of every sub-window and of the sink that received cells.
-TEST_F(BayerI420, UniformFrameReportsItsLevel) {
+TEST_P(BayerFamily, UniformFrameReportsItsLevel) {
   const int sizes[][2] = {{128, 24}, {136, 26}, {144, 30}, {176, 144}, {200, 36},
                           {352, 288}, {360, 240}, {720, 480}, {1280, 1024}};
   for (const auto& sz : sizes) {
@@ -472,17 +451,19 @@ TEST_F(BayerI420, UniformFrameReportsItsLevel) {
       for (uint32_t q = 0; q <= 3; ++q)
         for (int p3 = 0; p3 <= 1; ++p3) {
           if (w * h > 400000 && (level != 100 || q == 2)) continue;
+          const std::string label = std::to_string(w) + "x" + std::to_string(h) + " q" +
+                                    std::to_string(q) + (p3 ? " 8-pixel" : " 16-pixel");
           ppl_set_quality(ctx.c, q);
           ppl_set_P3_only(ctx.c, static_cast<uint8_t>(p3));
-          guarded s(raw.size()), d(static_cast<size_t>(w) * static_cast<size_t>(h) * 3 / 2);
+          ASSERT_EQ(ppl_new_frame_size(ctx.c, static_cast<uint32_t>(w), static_cast<uint32_t>(h)), 1);
+          guarded s(raw.size()), d(out_size(fam, ctx.c));
           std::memcpy(s.data(), raw.data(), raw.size());
-          ASSERT_EQ(ppl_process_blrtoi420(ctx.c, s.data(), d.data(), static_cast<uint32_t>(w),
-                                          static_cast<uint32_t>(h)),
+          ASSERT_EQ(fam.process(ctx.c, s.data(), d.data(), static_cast<uint32_t>(w),
+                                static_cast<uint32_t>(h)),
                     1);
           const uint32_t* m = ppl_rgb_means_whole_frame(ctx.c);
           for (int ch = 0; ch < 3; ++ch)
-            EXPECT_NEAR(m[ch] / 256.0, level, level * 0.01)
-                << w << "x" << h << " q" << q << (p3 ? " 8-pixel" : " 16-pixel") << " channel " << ch;
+            EXPECT_NEAR(m[ch] / 256.0, level, level * 0.01) << label << " channel " << ch;
           if (q == 3) continue;
           const uint32_t* win = ppl_rgb_means_sub_windows(ctx.c);
           const uint32_t* sink = ppl_rgb_means_outside_all_sub_windows(ctx.c);
@@ -490,8 +471,7 @@ TEST_F(BayerI420, UniformFrameReportsItsLevel) {
             if (ctx.c->stats.win_cells[i] == 0) continue;
             const uint32_t* cell = i < 48 ? win + 3 * i : sink;
             for (int ch = 0; ch < 3; ++ch)
-              ASSERT_EQ(cell[ch], static_cast<uint32_t>(level) * 256)
-                  << w << "x" << h << " q" << q << (p3 ? " 8-pixel" : " 16-pixel") << " region " << i;
+              ASSERT_EQ(cell[ch], static_cast<uint32_t>(level) * 256) << label << " region " << i;
           }
         }
     }
@@ -501,18 +481,18 @@ TEST_F(BayerI420, UniformFrameReportsItsLevel) {
 
 // The first sample of each gathering line pair pairs blocks of that line pair only, so
 // a frame's statistics do not depend on the frame before it.
-TEST_F(BayerI420, StatisticsDoNotDependOnTheFrameBefore) {
+TEST_P(BayerFamily, StatisticsDoNotDependOnTheFrameBefore) {
   std::mt19937 rng(17);
   for (uint32_t q = 0; q <= 3; ++q)
     for (path p : {path::p3, path::sse2}) {
       frame_args a{256, 40, q, 0};
       apply(ctx.c, a);
-      if (p == path::sse2 && !sse2_takes(ctx.c)) continue;
+      if (p == path::sse2 && !sse2_takes(fam, ctx.c)) continue;
       const std::vector<uint8_t> frame = random_frame(rng, a.w, a.h);
-      run(ctx.c, p, random_frame(rng, a.w, a.h));
-      const run_result first = run(ctx.c, p, frame);
-      run(ctx.c, p, std::vector<uint8_t>(frame.size(), 0xff));
-      const run_result second = run(ctx.c, p, frame);
+      run(fam, ctx.c, p, random_frame(rng, a.w, a.h));
+      const run_result first = run(fam, ctx.c, p, frame);
+      run(fam, ctx.c, p, std::vector<uint8_t>(frame.size(), 0xff));
+      const run_result second = run(fam, ctx.c, p, frame);
       EXPECT_EQ(0, std::memcmp(&first.stats, &second.stats, sizeof first.stats)) << describe(a);
     }
 }
@@ -520,18 +500,67 @@ TEST_F(BayerI420, StatisticsDoNotDependOnTheFrameBefore) {
 // ---- mended faults, pinned ----------------------------------------------------------------------------
 
 // A large offset saturates bright samples to white instead of wrapping them to black.
-TEST_F(BayerI420, LargeOffsetSaturates) {
+TEST_P(BayerFamily, LargeOffsetSaturates) {
   ASSERT_EQ(ppl_set_rgb_gain(ctx.c, 2047, 2047, 2047), 1);
   ASSERT_EQ(ppl_set_rgb_delta(ctx.c, 32767, 32767, 32767), 1);
   for (path p : {path::p3, path::sse2}) {
     apply(ctx.c, frame_args{128, 12, 3, 0});
-    if (p == path::sse2 && !sse2_takes(ctx.c)) continue;
+    if (p == path::sse2 && !sse2_takes(fam, ctx.c)) continue;
     std::vector<uint8_t> raw(128 * 12);
     for (size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<uint8_t>(i);
-    const run_result r = run(ctx.c, p, raw);
+    const run_result r = run(fam, ctx.c, p, raw);
     EXPECT_TRUE(std::all_of(r.src.begin(), r.src.end(), [](uint8_t x) { return x == 255; }));
   }
 }
+
+// The substitute frame of 2:1 stays inside its output at a width whose rows are not
+// whole 8-byte groups.
+TEST_P(BayerFamily, SubstituteFrameStaysInsideTheOutput) {
+  std::mt19937 rng(1);
+  for (int mode = -1; mode <= 2; ++mode)
+    for (uint32_t q : {4u, 5u}) {
+      const frame_args a{72, 12, q, mode};
+      apply(ctx.c, a);
+      expect_model(fam, ctx.c, path::p3, random_frame(rng, 72, 12), describe(a));
+    }
+}
+
+// The kernels of the border blocks, in the engine's order, under their names.
+TEST_P(BayerFamily, KernelTablesNameTheBorderKernels) {
+  const char* rows[] = {"top", "mid", "pen", "bot"};
+  std::vector<std::string> names;
+  for (const char* r : rows)
+    for (const char* b : {"left", "r3", "r2", "r1"}) names.push_back(std::string("q0_") + r + "_" + b);
+  for (const char* r : rows)
+    for (const char* b : {"left", "r2", "r1"}) names.push_back(std::string("q1_") + r + "_" + b);
+  for (const char* r : {"top", "mid", "bot"})
+    for (const char* b : {"left", "r1"}) names.push_back(std::string("q2_") + r + "_" + b);
+  ASSERT_EQ(names.size(), static_cast<size_t>(bayer::kernel_count));
+  const std::vector<named_kernel> p3 = fam.p3_kernels(), sse2 = fam.sse2_kernels();
+  ASSERT_EQ(p3.size(), names.size());
+  ASSERT_EQ(sse2.size(), names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(p3[i].name, fam.kernels + std::string("_p3_") + names[i]);
+    EXPECT_EQ(sse2[i].name, fam.kernels + std::string("_sse2_") + names[i]);
+    EXPECT_TRUE(p3[i].has_fn && sse2[i].has_fn) << names[i];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, BayerFamily, ::testing::ValuesIn(bayer_families()),
+                         [](const ::testing::TestParamInfo<bayer_family>& i) {
+                           return std::string(i.param.name);
+                         });
+
+// ---- I420 alone -------------------------------------------------------------------------------
+
+class BayerI420 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!cpu_has(cpu_integer_sse)) GTEST_SKIP() << "needs integer SSE";
+  }
+  const bayer_family fam = i420_row();
+  context ctx;
+};
 
 // The edge-enhancement correction is formed without the 16-bit wrap: with the largest
 // factor a strong edge saturates in its own direction.
@@ -544,7 +573,8 @@ TEST_F(BayerI420, StrongEdgeEnhancementSaturatesInItsDirection) {
   std::vector<uint8_t> raw(128 * 24);
   for (int y = 0; y < 24; ++y)
     for (int x = 0; x < 128; ++x) raw[static_cast<size_t>(y * 128 + x)] = (x / 4) % 2 ? 255 : 0;
-  const oracle::BayerOutput want = model(ctx.c, path::p3, raw);
+  oracle::BayerOutput want;
+  ASSERT_TRUE(oracle::bayer_to_i420(model_controls(ctx.c, path::p3), raw.data(), &want));
   // Somewhere the product t x f leaves 16 bits and the pixel still goes to white or black
   // with the sign of t.
   int saturated = 0;
@@ -561,20 +591,8 @@ TEST_F(BayerI420, StrongEdgeEnhancementSaturatesInItsDirection) {
       if (t * 64 < -32768 && want.luma_final.at(y, x) == 0) ++saturated;
     }
   EXPECT_GT(saturated, 0);
-  expect_model(ctx.c, path::p3, raw, describe(a));
-  if (sse2_takes(ctx.c)) expect_model(ctx.c, path::sse2, raw, describe(a));
-}
-
-// The substitute frame of 2:1 stays inside its planes at a width whose chroma rows are
-// not whole 8-byte groups.
-TEST_F(BayerI420, SubstituteFrameStaysInsideThePlanes) {
-  std::mt19937 rng(1);
-  for (int mode = -1; mode <= 2; ++mode)
-    for (uint32_t q : {4u, 5u}) {
-      const frame_args a{72, 12, q, mode};
-      apply(ctx.c, a);
-      expect_model(ctx.c, path::p3, random_frame(rng, 72, 12), describe(a));
-    }
+  expect_model(fam, ctx.c, path::p3, raw, describe(a));
+  if (sse2_takes(fam, ctx.c)) expect_model(fam, ctx.c, path::sse2, raw, describe(a));
 }
 
 // Mirrored planes are the mirror images of the unmirrored ones, at 2:1 and 4:1 too; at
@@ -585,44 +603,29 @@ TEST_F(BayerI420, MirrorsGiveMirrorImages) {
     for (uint32_t q = 0; q <= 3; ++q) {
       const std::vector<uint8_t> raw = random_frame(rng, 192, 28);
       apply(ctx.c, frame_args{192, 28, q, mode});
-      const run_result plain = run(ctx.c, path::p3, raw);
+      const run_result plain = run(fam, ctx.c, path::p3, raw);
       apply(ctx.c, frame_args{192, 28, q, mode, true, false});
-      const run_result h = run(ctx.c, path::p3, raw);
+      const run_result h = run(fam, ctx.c, path::p3, raw);
       apply(ctx.c, frame_args{192, 28, q, mode, false, true});
-      const run_result v = run(ctx.c, path::p3, raw);
+      const run_result v = run(fam, ctx.c, path::p3, raw);
       const int wo = ctx.c->out_width, ho = ctx.c->out_height;
       for (int r = 0; r < ho; ++r)
         for (int x = 0; x < wo; ++x) {
-          const uint8_t base = plain.y[static_cast<size_t>(r * wo + x)];
-          ASSERT_EQ(h.y[static_cast<size_t>(r * wo + wo - 1 - x)], base) << "q" << q << " mode " << mode;
+          const uint8_t base = plain.out[static_cast<size_t>(r * wo + x)];
+          ASSERT_EQ(h.out[static_cast<size_t>(r * wo + wo - 1 - x)], base) << "q" << q << " mode " << mode;
           if (mode >= 0) {
-            ASSERT_EQ(v.y[static_cast<size_t>((ho - 1 - r) * wo + x)], base);
+            ASSERT_EQ(v.out[static_cast<size_t>((ho - 1 - r) * wo + x)], base);
           }
         }
       if (mode < 0) {
         // Bottom row repeats the row above it; the top row is the last line widened.
-        EXPECT_TRUE(std::equal(v.y.end() - wo, v.y.end(), v.y.end() - 2 * wo));
-        EXPECT_TRUE(std::equal(v.y.begin(), v.y.begin() + wo, plain.y.end() - 2 * wo));
+        const auto y_end = v.out.begin() + ctx.c->out_pixels;
+        const auto plain_y_end = plain.out.begin() + ctx.c->out_pixels;
+        EXPECT_TRUE(std::equal(y_end - wo, y_end, y_end - 2 * wo));
+        EXPECT_TRUE(std::equal(v.out.begin(), v.out.begin() + wo, plain_y_end - 2 * wo));
       }
     }
 }
 
-TEST(BayerKernels, TablesNameTheBorderKernels) {
-  const char* rows[] = {"top", "mid", "pen", "bot"};
-  std::vector<std::string> names;
-  for (const char* r : rows)
-    for (const char* b : {"left", "r3", "r2", "r1"}) names.push_back(std::string("q0_") + r + "_" + b);
-  for (const char* r : rows)
-    for (const char* b : {"left", "r2", "r1"}) names.push_back(std::string("q1_") + r + "_" + b);
-  for (const char* r : {"top", "mid", "bot"})
-    for (const char* b : {"left", "r1"}) names.push_back(std::string("q2_") + r + "_" + b);
-  ASSERT_EQ(names.size(), static_cast<size_t>(bayer::kernel_count));
-  for (size_t i = 0; i < names.size(); ++i) {
-    EXPECT_EQ(blrtoi420_p3_kernels[i].name, "blrtoi420_p3_" + names[i]);
-    EXPECT_EQ(blrtoi420_sse2_kernels[i].name, "blrtoi420_sse2_" + names[i]);
-    EXPECT_NE(blrtoi420_p3_kernels[i].fn, nullptr);
-    EXPECT_NE(blrtoi420_sse2_kernels[i].fn, nullptr);
-  }
-}
-
 }  // namespace
+}  // namespace bayer_test

@@ -1,0 +1,177 @@
+// The Bayer output families as the differential harness sees them: one row per family,
+// giving its drivers, their eligibility, the layout of its output buffer, its oracle and
+// the hand-made cases of its path choice. A new family is a row of bayer_families().
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/core.h"
+#include "core/drivers.h"
+#include "oracle/bayer.h"
+#include "orvelin/orvelin.h"
+#include "p3/kernels.h"
+#include "sse2/kernels.h"
+
+namespace bayer_test {
+
+// A driver as the dispatcher calls it: the whole output buffer at dst.
+using family_driver = uint8_t (*)(ppl_context* c, uint8_t* src, uint8_t* dst);
+
+// One region of the output buffer, for the messages that locate a wrong byte.
+struct out_plane {
+  std::string name;
+  size_t offset = 0, size = 0;
+  int row_bytes = 1;
+};
+
+// The oracle's frame: what every family shares, and the output buffer as the
+// converter leaves it (written[i] is 1 where it writes, 0 where the byte keeps its value).
+struct family_model {
+  oracle::BayerFrame frame;
+  std::vector<uint8_t> bytes, written;
+};
+
+// Whether the dispatcher sends a frame to the 16-pixel path (quality 3, buffers at
+// 16-byte boundaries unless misaligned by `misalign`).
+struct path_case {
+  int w, h, mode;
+  size_t misalign;
+  bool sse2;
+};
+
+struct named_kernel {
+  std::string name;
+  bool has_fn;
+};
+
+struct bayer_family {
+  const char* name;  // of the test instances
+  family_driver p3, sse2;
+  // The 16-pixel driver's own test on the buffers the dispatcher would pass.
+  bool (*sse2_eligible)(const ppl_context* c, const uint8_t* src, uint8_t* dst);
+  std::vector<out_plane> (*layout)(const ppl_context* c);  // for the context's geometry
+  // The oracle on the path's controls; false when it refuses them.
+  bool (*model)(const oracle::BayerControls& m, const uint8_t* raw, family_model* out);
+  // The exported dispatcher, and a replacement of the family's driver table entry by
+  // doubles that count the calls of each path (see count_paths below).
+  uint8_t (*process)(ppl_context* c, uint8_t* src, uint8_t* dst, uint32_t w, uint32_t h);
+  void (*count_paths)();
+  std::vector<path_case> path_cases;
+  // More than this many frames of the sweep over every width go to the 16-pixel path.
+  int sse2_sweep_frames;
+  // The border kernel tables, named <kernels>_p3_... and <kernels>_sse2_...
+  const char* kernels;
+  std::vector<named_kernel> (*p3_kernels)();
+  std::vector<named_kernel> (*sse2_kernels)();
+};
+
+inline size_t out_size(const bayer_family& f, const ppl_context* c) {
+  const std::vector<out_plane> planes = f.layout(c);
+  return planes.back().offset + planes.back().size;
+}
+
+// ---- counting doubles for a driver table entry ---------------------------------------------
+
+struct path_calls {
+  int p3 = 0, sse2 = 0;
+};
+inline path_calls calls;
+
+// One set of doubles per driver signature; they forward to the drivers they replace.
+template <class... A>
+struct counting {
+  static inline uint8_t (*p3)(A...) = nullptr;
+  static inline uint8_t (*sse2)(A...) = nullptr;
+  static uint8_t count_p3(A... a) {
+    ++calls.p3;
+    return p3(a...);
+  }
+  static uint8_t count_sse2(A... a) {
+    ++calls.sse2;
+    return sse2(a...);
+  }
+};
+
+// Until ppl_drivers is restored, the entry's drivers count into `calls`.
+template <class... A>
+void count_paths(orvelin::driver_pair<uint8_t (*)(A...)>& entry) {
+  counting<A...>::p3 = entry.p3;
+  counting<A...>::sse2 = entry.sse2;
+  entry.p3 = counting<A...>::count_p3;
+  entry.sse2 = counting<A...>::count_sse2;
+}
+
+template <class Kernel, size_t N>
+std::vector<named_kernel> kernel_names(const Kernel (&table)[N]) {
+  std::vector<named_kernel> out;
+  for (const Kernel& k : table) out.push_back({k.name, k.fn != nullptr});
+  return out;
+}
+
+// ---- I420: Y, then U, then V ------------------------------------------------------------
+
+inline uint8_t i420_p3(ppl_context* c, uint8_t* src, uint8_t* dst) {
+  return orvelin::blrtoi420_p3(c, src, dst, dst + c->out_pixels);
+}
+inline uint8_t i420_sse2(ppl_context* c, uint8_t* src, uint8_t* dst) {
+  return orvelin::blrtoi420_sse2(c, src, dst, dst + c->out_pixels);
+}
+inline bool i420_sse2_eligible(const ppl_context* c, const uint8_t* src, uint8_t* dst) {
+  return orvelin::blrtoi420_sse2_eligible(
+      c, orvelin::frame_ptrs{{src, nullptr, nullptr}, 1, dst, dst + c->out_pixels});
+}
+
+inline std::vector<out_plane> i420_layout(const ppl_context* c) {
+  const size_t y = static_cast<size_t>(c->out_pixels), uv = static_cast<size_t>(c->out_pixels_div4);
+  const int cw = c->out_width / 2 > 0 ? c->out_width / 2 : 1;
+  return {{"Y plane", 0, y, c->out_width}, {"U plane", y, uv, cw}, {"V plane", y + uv, uv, cw}};
+}
+
+inline bool i420_model(const oracle::BayerControls& m, const uint8_t* raw, family_model* out) {
+  oracle::BayerOutput o;
+  if (!oracle::bayer_to_i420(m, raw, &o)) return false;
+  out->frame = o;
+  out->bytes = o.y;
+  out->bytes.insert(out->bytes.end(), o.u.begin(), o.u.end());
+  out->bytes.insert(out->bytes.end(), o.v.begin(), o.v.end());
+  out->written = o.y_written;
+  out->written.insert(out->written.end(), o.u_written.begin(), o.u_written.end());
+  out->written.insert(out->written.end(), o.v_written.begin(), o.v_written.end());
+  return true;
+}
+
+inline bayer_family i420_row() {
+  return {"I420",
+          i420_p3,
+          i420_sse2,
+          i420_sse2_eligible,
+          i420_layout,
+          i420_model,
+          ppl_process_blrtoi420,
+          [] { count_paths(orvelin::ppl_drivers.blrtoi420); },
+          {
+              {640, 480, 0, 0, true},   {640, 480, 1, 0, true},    {640, 480, 2, 0, true},
+              {640, 480, -1, 0, true},  {720, 480, 0, 0, false},   {720, 480, -1, 0, true},
+              {352, 288, 0, 0, true},   {352, 288, 1, 0, false},   {704, 480, 2, 0, false},
+              {144, 24, -1, 0, true},   {136, 24, -1, 0, false},   {120, 24, -1, 0, false},
+              {640, 480, 0, 8, false},  {1280, 1024, 2, 0, true},  {640, 26, 0, 0, true},
+              {128, 12, 1, 0, true},    {128, 12, 0, 0, true},     {640, 482, 0, 0, true},
+              {640, 484, 1, 0, true},   {640, 486, 1, 0, true},
+              // The V plane would start off a 16-byte boundary.
+              {128, 12, 2, 0, false},   {192, 26, 1, 0, false},
+          },
+          400,
+          "blrtoi420",
+          [] { return kernel_names(orvelin::blrtoi420_p3_kernels); },
+          [] { return kernel_names(orvelin::blrtoi420_sse2_kernels); }};
+}
+
+inline const std::vector<bayer_family>& bayer_families() {
+  static const std::vector<bayer_family> table = {i420_row()};
+  return table;
+}
+
+}  // namespace bayer_test
