@@ -299,7 +299,8 @@ PPL_STAGE yuv_sink<V, Luma, Chroma> make_yuv_sink(const yuv_coefs<V>& k, Luma l,
 
 // ---- edge enhancement ---------------------------------------------------------------------------
 // Luma of the rows y (even) and y + 1 of a line pair from the luma ring into the
-// family's sinks for the rows (Sink::write(k, v) stores block k). The columns of a block
+// family's sinks for the rows (write(k, v) stores block k; a row the family does not
+// keep may have a sink of another kind). The columns of a block
 // are, at its even and odd pixels, the difference of the rows below and above (dd) and
 // the sum of the three rows (s); both rows are formed from one load and split of the
 // four rows they read. The correction (t x f) >> 6 is formed exactly (no 16-bit wrap),
@@ -312,8 +313,8 @@ struct filter_in {
   }
 };
 
-template <bool L, bool R, class F, class Sink>
-PPL_RUN void filter_run(F& f, int y, int k0, int k1, Sink out0, Sink out1) {
+template <bool L, bool R, class F, class Sink0, class Sink1>
+PPL_RUN void filter_run(F& f, int y, int k0, int k1, Sink0 out0, Sink1 out1) {
   using V = typename F::V;
   constexpr int H = F::B / 2;  // words of a block at the even or the odd pixels
   const ring_row<F::B, ring_luma> u = f.template ring_row_at<ring_luma>(f.vrow(y, -1));
