@@ -231,18 +231,22 @@ template <class V>
 struct yuv_coefs {
   V cy[3], cu[3], cv[3], y_offset, round32;
 };
-template <class Path>
-yuv_coefs<typename Path::V> load_yuv_coefs(const typename Path::params& par) {
+template <class Path, class Rows, class Offset>
+yuv_coefs<typename Path::V> load_coefs(const Rows& m, const Offset& y_offset) {
   using V = typename Path::V;
   yuv_coefs<V> k;
   for (int i = 0; i < 3; ++i) {
-    k.cy[i] = load<V>(par.yuv_coef[i]);
-    k.cu[i] = load<V>(par.yuv_coef[3 + i]);
-    k.cv[i] = load<V>(par.yuv_coef[6 + i]);
+    k.cy[i] = load<V>(m[i]);
+    k.cu[i] = load<V>(m[3 + i]);
+    k.cv[i] = load<V>(m[6 + i]);
   }
-  k.y_offset = load<V>(par.yuv_y_offset);
+  k.y_offset = load<V>(y_offset);
   k.round32 = load<V>(Path::constants().k_round_add32);
   return k;
+}
+template <class Path>
+yuv_coefs<typename Path::V> load_yuv_coefs(const typename Path::params& par) {
+  return load_coefs<Path>(par.yuv_coef, par.yuv_y_offset);
 }
 
 // (row . (R, G, B) + term) >> 6 in wrapping 16-bit arithmetic.
@@ -255,12 +259,15 @@ template <class V>
 PPL_STAGE V luma_clamp(V y) {
   return subs_u8(adds_u8(y, set1_u8<V>(36)), set1_u8<V>(20));
 }
-// Luma bytes of one block row from the lanes of its even and odd pixels.
-template <class V>
+// Luma bytes of one block row from the lanes of its even and odd pixels: limited to the
+// YUV range, or (Full) saturated to 0..255.
+template <bool Full = false, class V>
 PPL_STAGE V luma_bytes(const yuv_coefs<V>& k, const rgb_eo<V>& c) {
   const V ye = dot3(k.cy, c.r[0], c.g[0], c.b[0], k.y_offset);
   const V yo = dot3(k.cy, c.r[1], c.g[1], c.b[1], k.y_offset);
-  return luma_clamp(interleave_packus16(ye, yo));
+  const V y = interleave_packus16(ye, yo);
+  if constexpr (Full) return y;
+  else return luma_clamp(y);
 }
 // Signed U and V words of one colour.
 template <class V>
@@ -295,6 +302,89 @@ struct yuv_sink {
 template <class V, class Luma, class Chroma>
 PPL_STAGE yuv_sink<V, Luma, Chroma> make_yuv_sink(const yuv_coefs<V>& k, Luma l, Chroma c) {
   return {k, l, c};
+}
+
+// ---- full-range YCbCr (quality 0 of the RGB families) ------------------------------------------
+// Quality 0 sharpens in YCbCr with rgb_ycc_matrix: full-range luma (ycc_y_offset, no
+// limits) and signed Cb, Cr at every pixel, in the same wrapping arithmetic as the YUV
+// conversion; the edge filter then runs on that luma, and ycc_to_rgb returns to RGB.
+template <class Path>
+yuv_coefs<typename Path::V> load_ycc_coefs(const typename Path::params& par) {
+  return load_coefs<Path>(par.rgb_ycc_matrix, par.ycc_y_offset);
+}
+// Signed Cb and Cr bytes of every pixel of one block row.
+template <class V>
+PPL_STAGE V cb_bytes(const yuv_coefs<V>& k, const rgb_eo<V>& c) {
+  return interleave_packs16(chroma_u(k, c.r[0], c.g[0], c.b[0]), chroma_u(k, c.r[1], c.g[1], c.b[1]));
+}
+template <class V>
+PPL_STAGE V cr_bytes(const yuv_coefs<V>& k, const rgb_eo<V>& c) {
+  return interleave_packs16(chroma_v(k, c.r[0], c.g[0], c.b[0]), chroma_v(k, c.r[1], c.g[1], c.b[1]));
+}
+
+// The fixed way back, in 1/128: R = Y + 175 Cr, G = Y - 43 Cb - 89 Cr, B = Y + 222 Cb,
+// each sum saturating to 16 bits one term at a time in the order below, + 32, >> 7. The
+// order is part of the result: G's first sum can saturate before -43 Cb pulls it back.
+// The weights of 0 (Cb in R, Cr in B) add nothing and are left out.
+template <class V>
+struct ycc_back {
+  V y, r_cr, g_cb, g_cr, b_cb, round32;
+};
+template <class Path>
+ycc_back<typename Path::V> load_ycc_back() {
+  using V = typename Path::V;
+  const auto& k = Path::constants();
+  // One luma product serves the three rows: their Y weights are equal (128).
+  return {load<V>(k.k_rgb_from_ycc_y_r128),   load<V>(k.k_rgb_from_ycc_v_r175),
+          load<V>(k.k_rgb_from_ycc_u_gneg43), load<V>(k.k_rgb_from_ycc_v_gneg89),
+          load<V>(k.k_rgb_from_ycc_u_b222),   load<V>(k.k_round_add32)};
+}
+// R, G, B words of one lane set from Y (unsigned words) and Cb, Cr (signed words); the
+// caller's unsigned pack clamps them to 0..255.
+template <class V>
+PPL_STAGE void ycc_to_rgb(const ycc_back<V>& k, V y, V cb, V cr, V& r, V& g, V& b) {
+  const V yy = mullo16(k.y, y);
+  r = srai16<7>(adds_i16(adds_i16(yy, mullo16(k.r_cr, cr)), k.round32));
+  g = srai16<7>(adds_i16(adds_i16(adds_i16(mullo16(k.g_cr, cr), yy), mullo16(k.g_cb, cb)), k.round32));
+  b = srai16<7>(adds_i16(adds_i16(yy, mullo16(k.b_cb, cb)), k.round32));
+}
+// The colour of one block row from its enhanced luma bytes and its signed Cb, Cr bytes.
+template <class V>
+PPL_STAGE rgb_eo<V> ycc_block_to_rgb(const ycc_back<V>& k, V y, V cb, V cr) {
+  rgb_eo<V> o;
+  const V cb_e = srai16<8>(slli16<8>(cb)), cb_o = srai16<8>(cb);
+  const V cr_e = srai16<8>(slli16<8>(cr)), cr_o = srai16<8>(cr);
+  ycc_to_rgb(k, even_px(y), cb_e, cr_e, o.r[0], o.g[0], o.b[0]);
+  ycc_to_rgb(k, odd_px(y), cb_o, cr_o, o.r[1], o.g[1], o.b[1]);
+  return o;
+}
+
+// ---- the RGB matrix (qualities 1 to 3 of the RGB families) ---------------------------------------
+// Each output channel is col(row) = (M[row] . (R, G, B) + rgb_matrix_round) >> 6 in the
+// wrapping arithmetic of dot3, from the unconverted R, G, B; the caller's unsigned pack
+// saturates it.
+template <class V>
+struct rgb_coefs {
+  V m[3][3], round;
+};
+template <class Path>
+rgb_coefs<typename Path::V> load_rgb_coefs(const typename Path::params& par) {
+  using V = typename Path::V;
+  rgb_coefs<V> k;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) k.m[i][j] = load<V>(par.rgb_matrix[3 * i + j]);
+  k.round = load<V>(par.rgb_matrix_round);
+  return k;
+}
+template <class V>
+PPL_STAGE rgb_eo<V> rgb_matrix_block(const rgb_coefs<V>& k, const rgb_eo<V>& c) {
+  rgb_eo<V> o;
+  for (int j = 0; j < 2; ++j) {
+    o.r[j] = dot3(k.m[0], c.r[j], c.g[j], c.b[j], k.round);
+    o.g[j] = dot3(k.m[1], c.r[j], c.g[j], c.b[j], k.round);
+    o.b[j] = dot3(k.m[2], c.r[j], c.g[j], c.b[j], k.round);
+  }
+  return o;
 }
 
 // ---- edge enhancement ---------------------------------------------------------------------------
@@ -414,6 +504,21 @@ PPL_STAGE quad<V> quad_block(V l0, V l1) {
   q.b = even_px(l0), q.gb = odd_px(l0), q.gr = even_px(l1), q.r = odd_px(l1);
   q.ga = avg_u16(q.gb, q.gr);
   return q;
+}
+
+// The RGB matrix on the cells of one block: R' and B' once per cell from (R, Ga, B), the
+// green of every pixel from the cell's R and B and the pixel's own green (Ga at the B and
+// R sites). Rows 0 and 1 of the block as the lanes of their even and odd pixels.
+template <class V>
+PPL_STAGE void rgb_quad(const rgb_coefs<V>& k, const quad<V>& q, rgb_eo<V>& row0, rgb_eo<V>& row1) {
+  const V r = dot3(k.m[0], q.r, q.ga, q.b, k.round), b = dot3(k.m[2], q.r, q.ga, q.b, k.round);
+  const V base = add16(add16(mullo16(k.m[1][0], q.r), mullo16(k.m[1][2], q.b)), k.round);
+  auto green = [&](V g) { return srai16<6>(add16(base, mullo16(k.m[1][1], g))); };
+  const V ga = green(q.ga);
+  row0.r[0] = row0.r[1] = row1.r[0] = row1.r[1] = r;
+  row0.b[0] = row0.b[1] = row1.b[0] = row1.b[1] = b;
+  row0.g[0] = ga, row0.g[1] = green(q.gb);
+  row1.g[0] = green(q.gr), row1.g[1] = ga;
 }
 
 }  // namespace orvelin::bayer

@@ -68,6 +68,62 @@ PPL_STAGE void store_widened(const widened_row& r, int off, V v, V above) {
   if (r.copy) store(r.copy + off, v);
 }
 
+// ---- packed pixels: B, G, R (3 bytes) or B, G, R, 0 (4 bytes) -----------------------------------
+// The V::bytes pixels of the byte vectors b, g, r interleaved into Bpp vectors.
+template <int Bpp, class V>
+struct px_vectors {
+  V v[Bpp];
+};
+template <int Bpp, class V>
+PPL_STAGE px_vectors<Bpp, V> interleave_px(V b, V g, V r) {
+  static_assert(Bpp == 3 || Bpp == 4, "RGB24 or RGB32");
+  px_vectors<Bpp, V> o;
+  if constexpr (Bpp == 3) interleave_bgr24(b, g, r, o.v);
+  else interleave_bgr0(b, g, r, o.v);
+  return o;
+}
+// The first N bytes of v at p: whole vectors, then the rest in pieces of powers of two,
+// so that a group of pixels that is no whole vector is stored exactly (never past it).
+template <int N, class V>
+PPL_STAGE void store_rest(uint8_t* p, V v) {
+  constexpr int k = N >= 8 ? 8 : N >= 4 ? 4 : N >= 2 ? 2 : 1;
+  store_low<k>(p, v);
+  if constexpr (N > k) store_rest<N - k>(p + k, shr_bytes<k>(v));
+}
+template <int N, class V>
+PPL_STAGE void store_bytes(uint8_t* p, const V* v) {
+  constexpr int whole = N / V::bytes;
+  for (int i = 0; i < whole; ++i) store(p + i * V::bytes, v[i]);
+  if constexpr (N % V::bytes != 0) store_rest<N % V::bytes>(p + whole * V::bytes, v[whole]);
+}
+// C pixels, the first C bytes of b, g and r in source order, at pixel column col of a
+// row of len pixels; with h_mirror at the mirrored column, in reverse order.
+template <int Bpp, int C, bool HM, class V>
+PPL_STAGE void put_px(uint8_t* row, int len, int col, V b, V g, V r) {
+  if constexpr (HM) {
+    const auto rev = [](V x) { return shr_bytes<V::bytes - C>(reverse_bytes(x)); };
+    b = rev(b), g = rev(g), r = rev(r);
+    col = len - col - C;
+  }
+  const px_vectors<Bpp, V> p = interleave_px<Bpp>(b, g, r);
+  store_bytes<C * Bpp>(row + Bpp * col, p.v);
+}
+// 1:2: the block's pixels b, g, r widened (see widen; pb, pg, pr the block before) into
+// the 2 x V::bytes pixels from pixel column col of the widened row w, len pixels long,
+// with the row 1:2 adds before it and the repeated row (store_widened). With h_mirror
+// the exact mirror image.
+template <int Bpp, bool HM, class V>
+PPL_STAGE void put_widened_px(const widened_row& w, int len, int col, V b, V g, V r, V pb,
+                              V pg, V pr) {
+  V bl, bh, gl, gh, rl, rh;
+  widen(b, pb, bl, bh), widen(g, pg, gl, gh), widen(r, pr, rl, rh);
+  const int off = Bpp * widened_at<HM>(len, col, bl, bh);
+  widened_at<HM>(len, col, gl, gh), widened_at<HM>(len, col, rl, rh);
+  const px_vectors<Bpp, V> lo = interleave_px<Bpp>(bl, gl, rl), hi = interleave_px<Bpp>(bh, gh, rh);
+  for (int i = 0; i < Bpp; ++i) store_widened(w, off + i * V::bytes, lo.v[i]);
+  for (int i = 0; i < Bpp; ++i) store_widened(w, off + (Bpp + i) * V::bytes, hi.v[i]);
+}
+
 // ---- sinks: where a stage leaves a row ---------------------------------------------------------
 // write(k, v) stores block k of the row: a row of ring Id, or a row of the output placed
 // by put; at(f, y) gives the ring sink of row y.

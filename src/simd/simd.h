@@ -330,11 +330,11 @@ inline v128 odd_dwords(v128 a, v128 b) {
                              _mm_shuffle_epi32(b.m, _MM_SHUFFLE(2, 0, 3, 1)))};
 }
 
-// Stores the bytes of b, g and r interleaved as 3 x bytes bytes b0 g0 r0 b1 g1 r1 ...
-// Pixel pair j is the three words P[j] = B G
+// The bytes of b, g and r interleaved as 3 x bytes bytes b0 g0 r0 b1 g1 r1 ..., in three
+// vectors, the first one lowest in memory. Pixel pair j is the three words P[j] = B G
 // of pixel 2j, Q[j] = R of 2j and B of 2j + 1, S[j] = G R of 2j + 1; the output is the
 // word stream P0 Q0 S0 P1 Q1 S1 ...
-inline void store_bgr24(void* p, v64 b, v64 g, v64 r) {
+inline void interleave_bgr24(v64 b, v64 g, v64 r, v64 (&o)[3]) {
   const __m64 e = _mm_set1_pi16(0x00ff);
   const __m64 P = _mm_or_si64(_mm_and_si64(b.m, e), _mm_slli_pi16(g.m, 8));
   const __m64 Q = _mm_or_si64(_mm_and_si64(r.m, e), _mm_andnot_si64(e, b.m));
@@ -342,11 +342,11 @@ inline void store_bgr24(void* p, v64 b, v64 g, v64 r) {
   const __m64 Pn = _mm_srli_si64(P, 16);  // P[j + 1] at word j
   const __m64 qs_lo = _mm_unpacklo_pi16(Q, S), qs_hi = _mm_unpackhi_pi16(Q, S);
   const __m64 pq_hi = _mm_unpackhi_pi16(P, Q), sp_hi = _mm_unpackhi_pi16(S, Pn);
-  store(p, v64{_mm_unpacklo_pi32(_mm_unpacklo_pi16(P, Q), _mm_unpacklo_pi16(S, Pn))});   // PQ0 SP0
-  store(static_cast<uint8_t*>(p) + 8, v64{_mm_unpackhi_pi32(qs_lo, _mm_slli_si64(pq_hi, 32))});  // QS1 PQ2
-  store(static_cast<uint8_t*>(p) + 16, v64{_mm_unpackhi_pi32(_mm_slli_si64(sp_hi, 32), qs_hi)});  // SP2 QS3
+  o[0] = {_mm_unpacklo_pi32(_mm_unpacklo_pi16(P, Q), _mm_unpacklo_pi16(S, Pn))};  // PQ0 SP0
+  o[1] = {_mm_unpackhi_pi32(qs_lo, _mm_slli_si64(pq_hi, 32))};                    // QS1 PQ2
+  o[2] = {_mm_unpackhi_pi32(_mm_slli_si64(sp_hi, 32), qs_hi)};                    // SP2 QS3
 }
-inline void store_bgr24(void* p, v128 b, v128 g, v128 r) {
+inline void interleave_bgr24(v128 b, v128 g, v128 r, v128 (&o)[3]) {
   const __m128i e = _mm_set1_epi16(0x00ff);
   const __m128i P = _mm_or_si128(_mm_and_si128(b.m, e), _mm_slli_epi16(g.m, 8));
   const __m128i Q = _mm_or_si128(_mm_and_si128(r.m, e), _mm_andnot_si128(e, b.m));
@@ -366,10 +366,25 @@ inline void store_bgr24(void* p, v128 b, v128 g, v128 r) {
   const __m128 mid_hi = _mm_shuffle_ps(qs_hi, pq_hi, _MM_SHUFFLE(2, 2, 1, 1));
   const __m128 tail_lo = _mm_shuffle_ps(sp_lo, qs_lo, _MM_SHUFFLE(3, 3, 2, 2));   // SP2 QS3
   const __m128 tail_hi = _mm_shuffle_ps(sp_hi, qs_hi, _MM_SHUFFLE(3, 3, 2, 2));
-  __m128i* q = static_cast<__m128i*>(p);
-  _mm_storeu_si128(q, _mm_castps_si128(_mm_shuffle_ps(head_lo, mid_lo, _MM_SHUFFLE(2, 0, 1, 0))));
-  _mm_storeu_si128(q + 1, _mm_castps_si128(_mm_shuffle_ps(tail_lo, head_hi, _MM_SHUFFLE(1, 0, 2, 0))));
-  _mm_storeu_si128(q + 2, _mm_castps_si128(_mm_shuffle_ps(mid_hi, tail_hi, _MM_SHUFFLE(2, 0, 2, 0))));
+  o[0] = {_mm_castps_si128(_mm_shuffle_ps(head_lo, mid_lo, _MM_SHUFFLE(2, 0, 1, 0)))};
+  o[1] = {_mm_castps_si128(_mm_shuffle_ps(tail_lo, head_hi, _MM_SHUFFLE(1, 0, 2, 0)))};
+  o[2] = {_mm_castps_si128(_mm_shuffle_ps(mid_hi, tail_hi, _MM_SHUFFLE(2, 0, 2, 0)))};
+}
+// The same interleaving stored as 3 x bytes bytes at p.
+template <class V>
+inline void store_bgr24(void* p, V b, V g, V r) {
+  V o[3];
+  interleave_bgr24(b, g, r, o);
+  for (int i = 0; i < 3; ++i) store(static_cast<uint8_t*>(p) + i * V::bytes, o[i]);
+}
+// The bytes of b, g, r and a zero byte per pixel, 4 x bytes bytes b0 g0 r0 0 b1 g1 r1 0
+// ..., in four vectors.
+template <class V>
+inline void interleave_bgr0(V b, V g, V r, V (&o)[4]) {
+  const V bg_lo = unpacklo8(b, g), bg_hi = unpackhi8(b, g);
+  const V r0_lo = unpacklo8(r, zero<V>()), r0_hi = unpackhi8(r, zero<V>());
+  o[0] = unpacklo16(bg_lo, r0_lo), o[1] = unpackhi16(bg_lo, r0_lo);
+  o[2] = unpacklo16(bg_hi, r0_hi), o[3] = unpackhi16(bg_hi, r0_hi);
 }
 
 // Splits 3 x bytes bytes of 12-byte units (luma at unit bytes 0, 2, 4, 6 and 8 .. 11,
