@@ -661,4 +661,119 @@ bool bayer_to_i420(const BayerControls& c, const uint8_t* raw, BayerOutput* out)
   return true;
 }
 
+uint8_t rgb_col(const BayerControls& c, int row, int r, int g, int b) {
+  const int16_t* m = c.rgb_matrix[row];
+  const int sum = wrap16(m[0] * r) + wrap16(m[1] * g) + wrap16(m[2] * b) + c.rgb_matrix_round;
+  return static_cast<uint8_t>(sat8(asr(wrap16(sum), 6)));
+}
+
+void rgb_to_ycc(const BayerControls& c, int r, int g, int b, int* y, int* cb, int* cr) {
+  auto dot = [&](int row, int term) {
+    const int16_t* m = c.rgb_ycc[row];
+    return asr(wrap16(wrap16(m[0] * r) + wrap16(m[1] * g) + wrap16(m[2] * b) + term), 6);
+  };
+  *y = sat8(dot(0, c.ycc_y_offset));
+  *cb = sats8(dot(1, 32));
+  *cr = sats8(dot(2, 32));
+}
+
+void rgb_from_ycc(int y, int cb, int cr, int* r, int* g, int* b) {
+  auto s = [](int v) { return v < -32768 ? -32768 : (v > 32767 ? 32767 : v); };
+  *r = sat8(asr(s(s(s(128 * y + 0 * cb) + 175 * cr) + 32), 7));
+  *g = sat8(asr(s(s(s(-89 * cr + 128 * y) + -43 * cb) + 32), 7));
+  *b = sat8(asr(s(s(s(128 * y + 222 * cb) + 0 * cr) + 32), 7));
+}
+
+namespace {
+
+// The output colour of every pixel, source orientation (qualities 0-3).
+void rgb_colours(const BayerControls& c, RgbOutput* out) {
+  const int w = c.width, h = c.height;
+  out->out_r = Plane(w, h), out->out_g = Plane(w, h), out->out_b = Plane(w, h);
+  auto put = [&](int y, int x, int r, int g, int b) {
+    out->out_r.at(y, x) = static_cast<uint8_t>(r);
+    out->out_g.at(y, x) = static_cast<uint8_t>(g);
+    out->out_b.at(y, x) = static_cast<uint8_t>(b);
+  };
+  if (c.quality == 0) {
+    out->luma = Plane(w, h), out->cb = Plane(w, h), out->cr = Plane(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        int yy, cb, cr;
+        rgb_to_ycc(c, out->r.at(y, x), out->g.at(y, x), out->b.at(y, x), &yy, &cb, &cr);
+        out->luma.at(y, x) = static_cast<uint8_t>(yy);
+        out->cb.at(y, x) = static_cast<uint8_t>(cb);
+        out->cr.at(y, x) = static_cast<uint8_t>(cr);
+      }
+    out->luma_final = edge_enhance(out->luma, c.edge_threshold, c.edge_factor);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        int r, g, b;
+        rgb_from_ycc(out->luma_final.at(y, x), static_cast<int8_t>(out->cb.at(y, x)),
+                     static_cast<int8_t>(out->cr.at(y, x)), &r, &g, &b);
+        put(y, x, r, g, b);
+      }
+    return;
+  }
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int r = out->r.at(y, x), b = out->b.at(y, x), g = out->g.at(y, x);
+      // Quality 3: R' and B' of the cell from its mean green, the green at its B site.
+      const int gc = c.quality == 3 ? out->g.at(y & ~1, x & ~1) : g;
+      put(y, x, rgb_col(c, 0, r, gc, b), rgb_col(c, 1, r, g, b), rgb_col(c, 2, r, gc, b));
+    }
+}
+
+// The frame's bytes from a per-pixel picture in memory order (row 0 first).
+void store_rgb(const Plane& r, const Plane& g, const Plane& b, bool hm, RgbOutput* out) {
+  for (int m = 0; m < r.height; ++m)
+    for (int k = 0; k < r.width; ++k) {
+      const int x = hm ? r.width - 1 - k : k;
+      const std::size_t i = static_cast<std::size_t>(out->bpp) *
+                            (static_cast<std::size_t>(m) * static_cast<std::size_t>(r.width) +
+                             static_cast<std::size_t>(k));
+      out->bytes[i] = b.at(m, x);
+      out->bytes[i + 1] = g.at(m, x);
+      out->bytes[i + 2] = r.at(m, x);
+      if (out->bpp == 4) out->bytes[i + 3] = 0;
+    }
+}
+
+}  // namespace
+
+bool bayer_to_rgb(const BayerControls& c, int bpp, const uint8_t* raw, RgbOutput* out) {
+  if (!accepts(c) || (bpp != 3 && bpp != 4)) return false;
+  *out = RgbOutput();
+  demosaic(c, raw, out);
+  out->bpp = bpp;
+  const int d = c.decimation;
+  out->out_width = d < 0 ? c.width * 2 : c.width >> d;
+  out->out_height = d < 0 ? c.height * 2 : c.height >> d;
+  const std::size_t n = static_cast<std::size_t>(bpp) * static_cast<std::size_t>(out->out_width) *
+                        static_cast<std::size_t>(out->out_height);
+  out->bytes.assign(n, 0);
+  out->written.assign(n, 1);
+
+  if (c.quality > 3) {
+    const int step = d == 0 ? 1 : (bpp == 4 && d == 1 ? 2 : 0);
+    if (step == 0) {
+      out->written.assign(n, 0);
+      return true;
+    }
+    // Bottom-up, the even samples of the even rows at 2:1.
+    const Plane s = upside_down(for_mode(plane_from(raw, c.width, c.height), step == 1 ? 0 : 1));
+    store_rgb(s, s, s, false, out);
+    return true;
+  }
+
+  rgb_colours(c, out);
+  auto memory_order = [&](const Plane& p) {
+    if (d < 0) return widen_1_2(c.v_mirror ? p : upside_down(p));
+    return mirrored(for_mode(p, d), false, !c.v_mirror);
+  };
+  store_rgb(memory_order(out->out_r), memory_order(out->out_g), memory_order(out->out_b),
+            c.h_mirror, out);
+  return true;
+}
+
 }  // namespace oracle

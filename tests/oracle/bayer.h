@@ -99,6 +99,14 @@ struct BayerControls {
   int16_t yuv_coef[3][3] = {{17, 32, 6}, {-9, -18, 28}, {28, -23, -4}};
   int16_t yuv_y_offset = 32;
 
+  // RGB output: the RGB matrix (rows R', G', B'; columns R, G, B; in 64ths) and the
+  // term added before its shift; quality 0's full-range YCbCr matrix (rows Y, Cb, Cr)
+  // and its luma term.
+  int16_t rgb_matrix[3][3] = {{64, 0, 0}, {0, 64, 0}, {0, 0, 64}};
+  int16_t rgb_matrix_round = 32;
+  int16_t rgb_ycc[3][3] = {{19, 38, 7}, {-11, -22, 33}, {33, -27, -5}};
+  int16_t ycc_y_offset = 32;
+
   // Edge enhancement lanes: the threshold and the factor >> 2.
   int16_t edge_threshold = 100;
   int16_t edge_factor = 8;
@@ -209,6 +217,19 @@ struct BayerOutput : BayerFrame {
   Plane luma, luma_final, u_full, v_full;
 };
 
+// An RGB24 (3 bytes a pixel: B, G, R) or RGB32 (4: B, G, R, 0) frame.
+struct RgbOutput : BayerFrame {
+  int bpp = 3;
+  int out_width = 0;
+  int out_height = 0;
+  std::vector<uint8_t> bytes;    // bpp x out_width x out_height
+  std::vector<uint8_t> written;  // 1 for each byte the converter writes
+  // Full-size, source orientation (qualities 0-3): the output colour of every pixel, and
+  // quality 0's luma before and after enhancement and its chroma.
+  Plane out_r, out_g, out_b;
+  Plane luma, luma_final, cb, cr;  // cb, cr hold the signed bytes
+};
+
 // True when the model (and the path) can convert this size and mode:
 // width a multiple of 8 in 64..1280, height even in 12..1024, decimation
 // -1..2, marker 0..29; the 16-pixel path needs a width that is a multiple
@@ -226,6 +247,29 @@ bool demosaic(const BayerControls& c, const uint8_t* raw, BayerFrame* f);
 // Converts one frame to I420: demosaic, then steps 3 to 6. Returns false,
 // touching nothing, when !accepts(c).
 bool bayer_to_i420(const BayerControls& c, const uint8_t* raw, BayerOutput* out);
+
+// Converts one frame to RGB24 (bpp 3) or RGB32 (bpp 4). Returns false, touching
+// nothing, when !accepts(c) or bpp is neither.
+//
+// The colour c(x, y) of each pixel (all sums as in the arithmetic above):
+//   qualities 1, 2: col(row, R, G, B) = sat8(wrap16(M[row] . (R, G, B) + round) >> 6)
+//     for the rows R', G', B' of rgb_matrix, from the demosaiced R, G, B;
+//   quality 3: per 2x2 cell (B, Gb / Gr, R) with Ga = avg(Gb, Gr): R' = col(0, R, Ga, B)
+//     and B' = col(2, R, Ga, B) at all four pixels, G' = col(1, R, g, B) with g the
+//     pixel's own green (Ga at the B and R sites);
+//   quality 0: Y = sat8(wrap16(Yrow . (R, G, B) + ycc_y_offset) >> 6), Cb, Cr =
+//     sats8(wrap16(row . (R, G, B) + 32) >> 6) at every pixel; Y' the edge enhancement
+//     of Y (step 4); then rgb_from_ycc.
+// Placement: the frame runs bottom-up (v_mirror: top-down), rows of bpp x Wo bytes.
+//   modes 0, 1, 2: picture P = for_mode(c, mode); memory row m holds P row (v_mirror ?
+//     m : Ho - 1 - m).
+//   mode -1: the memory-ordered rows (c upside down, or c itself with v_mirror) widened
+//     by widen_1_2, so that the last row in memory repeats the one before it.
+//   h_mirror reverses every row.
+// Qualities above 3: grey pixels (s, s, s) of the raw samples, bottom-up and unmirrored,
+// at mode 0, and for RGB32 also at mode 1 (the even samples of the even rows); nothing
+// at the other modes.
+bool bayer_to_rgb(const BayerControls& c, int bpp, const uint8_t* raw, RgbOutput* out);
 
 // The statistics scale recorded at qualities 0-3, chosen so that the sampled
 // cells stand for the whole frame:
@@ -266,6 +310,20 @@ uint8_t chroma_v(const BayerControls& c, int r, int g, int b);
 
 // Edge enhancement of a luma plane; factor is the lane (factor >> 2).
 Plane edge_enhance(const Plane& y, int16_t threshold, int16_t factor);
+
+// One channel of the RGB matrix (row 0 R', 1 G', 2 B').
+uint8_t rgb_col(const BayerControls& c, int row, int r, int g, int b);
+
+// Full-range YCbCr of one colour (quality 0 of RGB output); cb and cr -128..127.
+void rgb_to_ycc(const BayerControls& c, int r, int g, int b, int* y, int* cb, int* cr);
+
+// The fixed way back from Y' (0..255), Cb, Cr (-128..127), in 1/128 with each sum
+// saturated to 16 bits in the order
+//   R = S(S(S(128 Y + 0 Cb) + 175 Cr) + 32) >> 7
+//   G = S(S(S(-89 Cr + 128 Y) - 43 Cb) + 32) >> 7
+//   B = S(S(S(128 Y + 222 Cb) + 0 Cr) + 32) >> 7
+// and each clamped to 0..255.
+void rgb_from_ycc(int y, int cb, int cr, int* r, int* g, int* b);
 
 // ---- Placement, for every family's output of a per-pixel plane. ----
 
