@@ -169,8 +169,77 @@ inline bayer_family i420_row() {
           [] { return kernel_names(orvelin::blrtoi420_sse2_kernels); }};
 }
 
+// ---- RGB24 and RGB32: one packed plane, bottom-up ---------------------------------------
+
+template <int Bpp>
+inline std::vector<out_plane> rgb_layout(const ppl_context* c) {
+  return {{Bpp == 3 ? "RGB24" : "RGB32", 0, size_t{Bpp} * static_cast<size_t>(c->out_pixels),
+           Bpp * c->out_width}};
+}
+
+template <int Bpp>
+inline bool rgb_model(const oracle::BayerControls& m, const uint8_t* raw, family_model* out) {
+  oracle::RgbOutput o;
+  if (!oracle::bayer_to_rgb(m, Bpp, raw, &o)) return false;
+  out->frame = o;
+  out->bytes = o.bytes;
+  out->written = o.written;
+  return true;
+}
+
+inline std::vector<path_case> rgb_path_cases() {
+  return {
+      {640, 480, 0, 0, true},   {640, 480, 1, 0, true},  {640, 480, 2, 0, true},
+      {640, 480, -1, 0, true},  {720, 480, 0, 0, true},  {720, 480, 1, 0, true},
+      {176, 144, 2, 0, true},   {656, 24, 1, 0, true},   {128, 12, 2, 0, true},
+      {1280, 1024, 0, 0, true}, {136, 24, 0, 0, false},  {360, 240, 1, 0, false},
+      {120, 24, -1, 0, false},  {640, 480, 0, 8, false}, {640, 480, 1, 4, false},
+  };
+}
+
+// The drivers of RGB24 (Bpp 3) or RGB32 (4) and their table entry.
+template <int Bpp>
+struct rgb_drivers {
+  static constexpr bool rgb24 = Bpp == 3;
+  static constexpr family_driver p3 = rgb24 ? orvelin::blrtorgb24_p3 : orvelin::blrtorgb32_p3;
+  static constexpr family_driver sse2 = rgb24 ? orvelin::blrtorgb24_sse2 : orvelin::blrtorgb32_sse2;
+  static bool sse2_eligible(const ppl_context* c, const uint8_t* src, uint8_t* dst) {
+    const orvelin::frame_ptrs p{{src, nullptr, nullptr}, 1, dst, nullptr};
+    return rgb24 ? orvelin::blrtorgb24_sse2_eligible(c, p) : orvelin::blrtorgb32_sse2_eligible(c, p);
+  }
+  static auto& entry() { return rgb24 ? orvelin::ppl_drivers.blrtorgb24 : orvelin::ppl_drivers.blrtorgb32; }
+  static std::vector<named_kernel> p3_kernels() {
+    if constexpr (rgb24) return kernel_names(orvelin::blrtorgb24_p3_kernels);
+    else return kernel_names(orvelin::blrtorgb32_p3_kernels);
+  }
+  static std::vector<named_kernel> sse2_kernels() {
+    if constexpr (rgb24) return kernel_names(orvelin::blrtorgb24_sse2_kernels);
+    else return kernel_names(orvelin::blrtorgb32_sse2_kernels);
+  }
+};
+
+template <int Bpp>
+inline bayer_family rgb_row() {
+  using d = rgb_drivers<Bpp>;
+  return {Bpp == 3 ? "RGB24" : "RGB32",
+          d::p3,
+          d::sse2,
+          d::sse2_eligible,
+          rgb_layout<Bpp>,
+          rgb_model<Bpp>,
+          Bpp == 3 ? ppl_process_blrtorgb24 : ppl_process_blrtorgb32,
+          [] { count_paths(d::entry()); },
+          rgb_path_cases(),
+          1000,
+          Bpp == 3 ? "blrtorgb24" : "blrtorgb32",
+          d::p3_kernels,
+          d::sse2_kernels};
+}
+inline bayer_family rgb24_row() { return rgb_row<3>(); }
+inline bayer_family rgb32_row() { return rgb_row<4>(); }
+
 inline const std::vector<bayer_family>& bayer_families() {
-  static const std::vector<bayer_family> table = {i420_row()};
+  static const std::vector<bayer_family> table = {i420_row(), rgb24_row(), rgb32_row()};
   return table;
 }
 

@@ -111,6 +111,13 @@ oracle::BayerControls model_controls(const ppl_context* c, const Params& par, in
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) m.yuv_coef[i][j] = par.yuv_coef[3 * i + j][0];
   m.yuv_y_offset = par.yuv_y_offset[0];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      m.rgb_matrix[i][j] = par.rgb_matrix[3 * i + j][0];
+      m.rgb_ycc[i][j] = par.rgb_ycc_matrix[3 * i + j][0];
+    }
+  m.rgb_matrix_round = par.rgb_matrix_round[0];
+  m.ycc_y_offset = par.ycc_y_offset[0];
   m.edge_threshold = par.edge_threshold_vec[0];
   m.edge_factor = par.edge_factor_vec[0];
   auto band = [](const int16_t* lo, const int16_t* hi) {
@@ -625,6 +632,86 @@ TEST_F(BayerI420, MirrorsGiveMirrorImages) {
         EXPECT_TRUE(std::equal(v.out.begin(), v.out.begin() + wo, plain_y_end - 2 * wo));
       }
     }
+}
+
+// ---- RGB alone -------------------------------------------------------------------------------
+
+class BayerRgb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!cpu_has(cpu_integer_sse)) GTEST_SKIP() << "needs integer SSE";
+  }
+  const bayer_family rgb24 = rgb24_row(), rgb32 = rgb32_row(), i420 = i420_row();
+  context ctx;
+};
+
+// The statistics come from the engine's walk: an RGB frame gathers what the I420
+// conversion of the same frame gathers on the same path.
+TEST_F(BayerRgb, StatisticsAreThoseOfI420) {
+  std::mt19937 rng(31);
+  for (uint32_t q = 0; q <= 3; ++q)
+    for (path p : {path::p3, path::sse2})
+      for (int mode : {0, 1, -1}) {
+        const frame_args a{pick(rng, 0, 1) ? 256 : 200, 2 * pick(rng, 12, 40), q, mode};
+        apply(ctx.c, a);
+        if (p == path::sse2 && !sse2_takes(rgb24, ctx.c)) continue;
+        randomize_controls(ctx.c, rng);
+        ppl_set_mean_collection(ctx.c, 1);
+        const std::vector<uint8_t> raw = random_frame(rng, a.w, a.h);
+        const run_result x = run(i420, ctx.c, p, raw), y = run(rgb24, ctx.c, p, raw);
+        EXPECT_EQ(0, std::memcmp(&x.stats, &y.stats, sizeof x.stats)) << describe(a);
+      }
+}
+
+// An RGB32 frame holds the pixels of the RGB24 frame, a zero byte after each, at every
+// mode with both mirrors (1:2 included, whose widened rows are longest).
+TEST_F(BayerRgb, Rgb32HoldsTheRgb24Pixels) {
+  std::mt19937 rng(37);
+  for (uint32_t q = 0; q <= 3; ++q)
+    for (int mode = -1; mode <= 2; ++mode)
+      for (path p : {path::p3, path::sse2}) {
+        const frame_args a{144, 20, q, mode, true, pick(rng, 0, 1) != 0};
+        apply(ctx.c, a);
+        if (p == path::sse2 && !sse2_takes(rgb24, ctx.c)) continue;
+        randomize_controls(ctx.c, rng);
+        const std::vector<uint8_t> raw = random_frame(rng, a.w, a.h);
+        const run_result x = run(rgb24, ctx.c, p, raw), y = run(rgb32, ctx.c, p, raw);
+        ASSERT_TRUE(x.guards && y.guards) << describe(a);
+        const size_t n = static_cast<size_t>(ctx.c->out_pixels);
+        for (size_t i = 0; i < n; ++i) {
+          ASSERT_TRUE(std::equal(&x.out[3 * i], &x.out[3 * i + 3], &y.out[4 * i])) << describe(a) << " pixel " << i;
+          ASSERT_EQ(y.out[4 * i + 3], 0);
+        }
+      }
+}
+
+// Black lines that ppl_set_decimation adds are left as they were: the picture fills the
+// last rows in memory (the first with v_mirror, but for the substitute frame), byte for
+// byte the frame without them, on any destination address.
+TEST_F(BayerRgb, BlackLinesAreLeftAsTheyWere) {
+  std::mt19937 rng(41);
+  for (const bayer_family* fam : {&rgb24, &rgb32})
+    for (uint32_t q : {0u, 3u, 5u})
+      for (int mode = -1; mode <= 2; ++mode)
+        for (bool vm : {false, true}) {
+          const frame_args a{200, 28, q, mode, true, vm};
+          apply(ctx.c, a);
+          const std::vector<uint8_t> raw = random_frame(rng, a.w, a.h);
+          const run_result plain = run(*fam, ctx.c, path::p3, raw);
+          const size_t picture = plain.out.size();
+          ASSERT_EQ(ppl_set_decimation(ctx.c, mode, 3, 2), 1);
+          const size_t row = static_cast<size_t>(fam == &rgb24 ? 3 : 4) * static_cast<size_t>(ctx.c->out_width);
+          const run_result lines = run(*fam, ctx.c, path::p3, raw, 4);
+          ASSERT_TRUE(lines.guards);
+          ASSERT_EQ(lines.out.size(), picture + 5 * row);
+          // The substitute frame ignores v_mirror: it always ends at the last row.
+          const bool top = vm && q <= 3;
+          const auto start = lines.out.begin() + static_cast<long>(top ? 0 : 5 * row);
+          EXPECT_TRUE(std::equal(plain.out.begin(), plain.out.end(), start)) << fam->name << " " << describe(a);
+          const auto blank = top ? lines.out.begin() + static_cast<long>(picture) : lines.out.begin();
+          EXPECT_TRUE(std::all_of(blank, blank + static_cast<long>(5 * row), [](uint8_t b) { return b == fill; }))
+              << fam->name << " " << describe(a);
+        }
 }
 
 }  // namespace
