@@ -240,10 +240,11 @@ void cell_walk(frame<Path, Fam>& f) {
     Fam::begin_pair(f, p);
     const int y = 2 * p;
     sample_and_correct<true, 0>(f, p, 0, f.n, y);
-    Fam::cell_row(f, [&f, y](int b) {
+    // The row and its stride as values: the family's stores may alias the frame's fields.
+    Fam::cell_row(f, [row = f.src_at(y, 0), W = f.W](int b) {
       using V = typename Path::V;
-      const uint8_t* s = f.src_at(y, b);
-      return row_pair<V>{load<V>(s), load<V>(s + f.W)};
+      const uint8_t* s = row + Path::block * b;
+      return row_pair<V>{load<V>(s), load<V>(s + W)};
     });
   }
 }
