@@ -636,6 +636,37 @@ TEST_F(BayerI420, MirrorsGiveMirrorImages) {
 
 // ---- RGB alone -------------------------------------------------------------------------------
 
+// The way back from YCbCr on both paths against the model, for every Y, Cb and Cr: its
+// saturation order is part of the result.
+template <class Path>
+void expect_way_back_as_modelled() {
+  using namespace orvelin::simd;
+  using V = typename Path::V;
+  constexpr int L = V::bytes / 2;
+  Path::init_constants();
+  const bayer::ycc_back<V> k = bayer::load_ycc_back<Path>();
+  int bad = 0;
+  for (int cb = -128; cb < 128 && bad == 0; ++cb)
+    for (int cr = -128; cr < 128; ++cr)
+      for (int y0 = 0; y0 < 256; y0 += L) {
+        int16_t y[L];
+        int r[L], g[L], b[L];
+        for (int i = 0; i < L; ++i) y[i] = static_cast<int16_t>(y0 + i);
+        V vr, vg, vb;
+        bayer::ycc_to_rgb(k, load<V>(y), set1_i16<V>(static_cast<int16_t>(cb)),
+                          set1_i16<V>(static_cast<int16_t>(cr)), vr, vg, vb);
+        uint8_t out[3][V::bytes];
+        store(out[0], packus16(vr, vr)), store(out[1], packus16(vg, vg)), store(out[2], packus16(vb, vb));
+        for (int i = 0; i < L; ++i) {
+          oracle::rgb_from_ycc(y0 + i, cb, cr, &r[i], &g[i], &b[i]);
+          if (out[0][i] != r[i] || out[1][i] != g[i] || out[2][i] != b[i]) {
+            if (++bad < 4) ADD_FAILURE() << "Y " << y0 + i << " Cb " << cb << " Cr " << cr;
+          }
+        }
+      }
+  Path::end();
+}
+
 class BayerRgb : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -644,6 +675,11 @@ class BayerRgb : public ::testing::Test {
   const bayer_family rgb24 = rgb24_row(), rgb32 = rgb32_row(), i420 = i420_row();
   context ctx;
 };
+
+TEST_F(BayerRgb, WayBackFromYCbCrMatchesTheModelForEveryInput) {
+  expect_way_back_as_modelled<P3>();
+  if (cpu_has(cpu_sse2)) expect_way_back_as_modelled<Sse2>();
+}
 
 // The statistics come from the engine's walk: an RGB frame gathers what the I420
 // conversion of the same frame gathers on the same path.

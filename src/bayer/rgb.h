@@ -107,17 +107,15 @@ struct rgb_family {
         };
         constexpr int C = Mode == 1 ? B / 2 : B / 4;
         put_px<Bpp, C, HM>(row, wo, C * k, kept(c.b[0]), kept(c.g[0]), kept(c.r[0]));
+      } else if constexpr (Mode == 0) {
+        put_px_words<Bpp, HM>(row, wo, B * k, c);
       } else {
         const V b = interleave_packus16(c.b[0], c.b[1]);
         const V g = interleave_packus16(c.g[0], c.g[1]);
         const V r = interleave_packus16(c.r[0], c.r[1]);
-        if constexpr (Mode == 0) {
-          put_px<Bpp, B, HM>(row, wo, B * k, b, g, r);
-        } else {
-          const carry<V> p = k == 0 ? carry<V>{first_prev(b), first_prev(g), first_prev(r)} : *last;
-          put_widened_px<Bpp, HM>(w, wo, 2 * B * k, b, g, r, p.b, p.g, p.r);
-          *last = {b, g, r};
-        }
+        const carry<V> p = k == 0 ? carry<V>{first_prev(b), first_prev(g), first_prev(r)} : *last;
+        put_widened_px<Bpp, HM>(w, wo, 2 * B * k, b, g, r, p.b, p.g, p.r);
+        *last = {b, g, r};
       }
     }
   };
@@ -242,9 +240,10 @@ struct rgb_family {
   static void cell_row(F& f, Rows&& rows) {
     using V = typename F::V;
     const rgb_coefs<V> k = f.out.rgb;
+    const int n = f.n;
     pair_rows(f, [&](auto out0, auto out1) {
       if constexpr (kept_v<decltype(out0)>) {
-        for (int b = 0; b < f.n; ++b) {
+        for (int b = 0; b < n; ++b) {
           const row_pair<V> r = rows(b);
           rgb_eo<V> c0, c1;
           rgb_quad(k, quad_block(r.r0, r.r1), c0, c1);

@@ -323,9 +323,11 @@ PPL_STAGE V cr_bytes(const yuv_coefs<V>& k, const rgb_eo<V>& c) {
 }
 
 // The fixed way back, in 1/128: R = Y + 175 Cr, G = Y - 43 Cb - 89 Cr, B = Y + 222 Cb,
-// each sum saturating to 16 bits one term at a time in the order below, + 32, >> 7. The
-// order is part of the result: G's first sum can saturate before -43 Cb pulls it back.
-// The weights of 0 (Cb in R, Cr in B) add nothing and are left out.
+// each sum saturating to 16 bits one term at a time, G's as -89 Cr + Y - 43 Cb + 32,
+// then >> 7. The order is part of the result: G's first sum can saturate before -43 Cb
+// pulls it back. R's and B's single sums saturate only upwards, to 255 whether the 32
+// comes first or last, so it goes into the luma term they share; the weights of 0 (Cb
+// in R, Cr in B) add nothing and are left out.
 template <class V>
 struct ycc_back {
   V y, r_cr, g_cb, g_cr, b_cb, round32;
@@ -343,10 +345,10 @@ ycc_back<typename Path::V> load_ycc_back() {
 // caller's unsigned pack clamps them to 0..255.
 template <class V>
 PPL_STAGE void ycc_to_rgb(const ycc_back<V>& k, V y, V cb, V cr, V& r, V& g, V& b) {
-  const V yy = mullo16(k.y, y);
-  r = srai16<7>(adds_i16(adds_i16(yy, mullo16(k.r_cr, cr)), k.round32));
+  const V yy = mullo16(k.y, y), yr = add16(yy, k.round32);  // at most 32672
+  r = srai16<7>(adds_i16(yr, mullo16(k.r_cr, cr)));
   g = srai16<7>(adds_i16(adds_i16(adds_i16(mullo16(k.g_cr, cr), yy), mullo16(k.g_cb, cb)), k.round32));
-  b = srai16<7>(adds_i16(adds_i16(yy, mullo16(k.b_cb, cb)), k.round32));
+  b = srai16<7>(adds_i16(yr, mullo16(k.b_cb, cb)));
 }
 // The colour of one block row from its enhanced luma bytes and its signed Cb, Cr bytes.
 template <class V>

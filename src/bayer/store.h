@@ -108,6 +108,23 @@ PPL_STAGE void put_px(uint8_t* row, int len, int col, V b, V g, V r) {
   const px_vectors<Bpp, V> p = interleave_px<Bpp>(b, g, r);
   store_bytes<C * Bpp>(row + Bpp * col, p.v);
 }
+// The V::bytes pixels of a block row from the words of its even and odd pixels (rgb_eo,
+// each saturated to a byte here) at pixel column col, as put_px.
+template <int Bpp, bool HM, class V>
+PPL_STAGE void put_px_words(uint8_t* row, int len, int col, const rgb_eo<V>& c) {
+  V be = c.b[0], bo = c.b[1], ge = c.g[0], go = c.g[1], re = c.r[0], ro = c.r[1];
+  if constexpr (HM) {
+    // Right to left the odd pixels come first.
+    be = reverse_words(c.b[1]), bo = reverse_words(c.b[0]);
+    ge = reverse_words(c.g[1]), go = reverse_words(c.g[0]);
+    re = reverse_words(c.r[1]), ro = reverse_words(c.r[0]);
+    col = len - col - V::bytes;
+  }
+  px_vectors<Bpp, V> p;
+  if constexpr (Bpp == 3) interleave_bgr24_words(be, bo, ge, go, re, ro, p.v);
+  else interleave_bgr0_words(be, bo, ge, go, re, ro, p.v);
+  for (int i = 0; i < Bpp; ++i) store(row + Bpp * col + i * V::bytes, p.v[i]);
+}
 // 1:2: the block's pixels b, g, r widened (see widen; pb, pg, pr the block before) into
 // the 2 x V::bytes pixels from pixel column col of the widened row w, len pixels long,
 // with the row 1:2 adds before it and the repeated row (store_widened). With h_mirror

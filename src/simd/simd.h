@@ -333,32 +333,25 @@ inline v128 odd_dwords(v128 a, v128 b) {
 // The bytes of b, g and r interleaved as 3 x bytes bytes b0 g0 r0 b1 g1 r1 ..., in three
 // vectors, the first one lowest in memory. Pixel pair j is the three words P[j] = B G
 // of pixel 2j, Q[j] = R of 2j and B of 2j + 1, S[j] = G R of 2j + 1; the output is the
-// word stream P0 Q0 S0 P1 Q1 S1 ...
-inline void interleave_bgr24(v64 b, v64 g, v64 r, v64 (&o)[3]) {
-  const __m64 e = _mm_set1_pi16(0x00ff);
-  const __m64 P = _mm_or_si64(_mm_and_si64(b.m, e), _mm_slli_pi16(g.m, 8));
-  const __m64 Q = _mm_or_si64(_mm_and_si64(r.m, e), _mm_andnot_si64(e, b.m));
-  const __m64 S = _mm_or_si64(_mm_srli_pi16(g.m, 8), _mm_andnot_si64(e, r.m));
-  const __m64 Pn = _mm_srli_si64(P, 16);  // P[j + 1] at word j
-  const __m64 qs_lo = _mm_unpacklo_pi16(Q, S), qs_hi = _mm_unpackhi_pi16(Q, S);
-  const __m64 pq_hi = _mm_unpackhi_pi16(P, Q), sp_hi = _mm_unpackhi_pi16(S, Pn);
-  o[0] = {_mm_unpacklo_pi32(_mm_unpacklo_pi16(P, Q), _mm_unpacklo_pi16(S, Pn))};  // PQ0 SP0
+// word stream P0 Q0 S0 P1 Q1 S1 ... (interleave_pqs).
+inline void interleave_pqs(v64 P, v64 Q, v64 S, v64 (&o)[3]) {
+  const __m64 p = P.m, q = Q.m, s = S.m;
+  const __m64 pn = _mm_srli_si64(p, 16);  // P[j + 1] at word j
+  const __m64 qs_lo = _mm_unpacklo_pi16(q, s), qs_hi = _mm_unpackhi_pi16(q, s);
+  const __m64 pq_hi = _mm_unpackhi_pi16(p, q), sp_hi = _mm_unpackhi_pi16(s, pn);
+  o[0] = {_mm_unpacklo_pi32(_mm_unpacklo_pi16(p, q), _mm_unpacklo_pi16(s, pn))};  // PQ0 SP0
   o[1] = {_mm_unpackhi_pi32(qs_lo, _mm_slli_si64(pq_hi, 32))};                    // QS1 PQ2
   o[2] = {_mm_unpackhi_pi32(_mm_slli_si64(sp_hi, 32), qs_hi)};                    // SP2 QS3
 }
-inline void interleave_bgr24(v128 b, v128 g, v128 r, v128 (&o)[3]) {
-  const __m128i e = _mm_set1_epi16(0x00ff);
-  const __m128i P = _mm_or_si128(_mm_and_si128(b.m, e), _mm_slli_epi16(g.m, 8));
-  const __m128i Q = _mm_or_si128(_mm_and_si128(r.m, e), _mm_andnot_si128(e, b.m));
-  const __m128i S = _mm_or_si128(_mm_srli_epi16(g.m, 8), _mm_andnot_si128(e, r.m));
-  const __m128i Pn = _mm_srli_si128(P, 2);  // P[j + 1] at word j
+inline void interleave_pqs(v128 P, v128 Q, v128 S, v128 (&o)[3]) {
+  const __m128i Pn = _mm_srli_si128(P.m, 2);  // P[j + 1] at word j
   // Dwords P[j] Q[j], S[j] P[j + 1] and Q[j] S[j] of the pairs 0..3 (lo) and 4..7 (hi).
-  const __m128 pq_lo = _mm_castsi128_ps(_mm_unpacklo_epi16(P, Q));
-  const __m128 pq_hi = _mm_castsi128_ps(_mm_unpackhi_epi16(P, Q));
-  const __m128 sp_lo = _mm_castsi128_ps(_mm_unpacklo_epi16(S, Pn));
-  const __m128 sp_hi = _mm_castsi128_ps(_mm_unpackhi_epi16(S, Pn));
-  const __m128 qs_lo = _mm_castsi128_ps(_mm_unpacklo_epi16(Q, S));
-  const __m128 qs_hi = _mm_castsi128_ps(_mm_unpackhi_epi16(Q, S));
+  const __m128 pq_lo = _mm_castsi128_ps(_mm_unpacklo_epi16(P.m, Q.m));
+  const __m128 pq_hi = _mm_castsi128_ps(_mm_unpackhi_epi16(P.m, Q.m));
+  const __m128 sp_lo = _mm_castsi128_ps(_mm_unpacklo_epi16(S.m, Pn));
+  const __m128 sp_hi = _mm_castsi128_ps(_mm_unpackhi_epi16(S.m, Pn));
+  const __m128 qs_lo = _mm_castsi128_ps(_mm_unpacklo_epi16(Q.m, S.m));
+  const __m128 qs_hi = _mm_castsi128_ps(_mm_unpackhi_epi16(Q.m, S.m));
   // Each half is the six dwords PQ0 SP0 QS1 PQ2 SP2 QS3 of its four pairs.
   const __m128 head_lo = _mm_unpacklo_ps(pq_lo, sp_lo);                           // PQ0 SP0
   const __m128 head_hi = _mm_unpacklo_ps(pq_hi, sp_hi);
@@ -369,6 +362,21 @@ inline void interleave_bgr24(v128 b, v128 g, v128 r, v128 (&o)[3]) {
   o[0] = {_mm_castps_si128(_mm_shuffle_ps(head_lo, mid_lo, _MM_SHUFFLE(2, 0, 1, 0)))};
   o[1] = {_mm_castps_si128(_mm_shuffle_ps(tail_lo, head_hi, _MM_SHUFFLE(1, 0, 2, 0)))};
   o[2] = {_mm_castps_si128(_mm_shuffle_ps(mid_hi, tail_hi, _MM_SHUFFLE(2, 0, 2, 0)))};
+}
+template <class V>
+inline void interleave_bgr24(V b, V g, V r, V (&o)[3]) {
+  const V e = set1_i16<V>(0x00ff);
+  const V P = or_(and_(b, e), slli16<8>(g));
+  const V Q = or_(and_(r, e), andnot(e, b));
+  const V S = or_(srli16<8>(g), andnot(e, r));
+  interleave_pqs(P, Q, S, o);
+}
+// The same from the words of the even pixels (be, ge, re) and of the odd ones (bo, go,
+// ro), each saturated to a byte here.
+template <class V>
+inline void interleave_bgr24_words(V be, V bo, V ge, V go, V re, V ro, V (&o)[3]) {
+  const V x = packus16(be, go), y = packus16(ge, ro), z = packus16(re, bo);
+  interleave_pqs(unpacklo8(x, y), unpacklo8(z, shr_bytes<V::bytes / 2>(z)), unpackhi8(x, y), o);
 }
 // The same interleaving stored as 3 x bytes bytes at p.
 template <class V>
@@ -385,6 +393,17 @@ inline void interleave_bgr0(V b, V g, V r, V (&o)[4]) {
   const V r0_lo = unpacklo8(r, zero<V>()), r0_hi = unpackhi8(r, zero<V>());
   o[0] = unpacklo16(bg_lo, r0_lo), o[1] = unpackhi16(bg_lo, r0_lo);
   o[2] = unpacklo16(bg_hi, r0_hi), o[3] = unpackhi16(bg_hi, r0_hi);
+}
+// The same from the words of the even and of the odd pixels, each saturated to a byte.
+template <class V>
+inline void interleave_bgr0_words(V be, V bo, V ge, V go, V re, V ro, V (&o)[4]) {
+  const V bb = packus16(be, bo), gg = packus16(ge, go), rr = packus16(re, ro);
+  const V bg_e = unpacklo8(bb, gg), bg_o = unpackhi8(bb, gg);
+  const V r_e = unpacklo8(rr, zero<V>()), r_o = unpackhi8(rr, zero<V>());
+  const V e_lo = unpacklo16(bg_e, r_e), e_hi = unpackhi16(bg_e, r_e);  // pixels 0, 2, 4 ...
+  const V o_lo = unpacklo16(bg_o, r_o), o_hi = unpackhi16(bg_o, r_o);  // pixels 1, 3, 5 ...
+  o[0] = unpacklo32(e_lo, o_lo), o[1] = unpackhi32(e_lo, o_lo);
+  o[2] = unpacklo32(e_hi, o_hi), o[3] = unpackhi32(e_hi, o_hi);
 }
 
 // Splits 3 x bytes bytes of 12-byte units (luma at unit bytes 0, 2, 4, 6 and 8 .. 11,
