@@ -126,16 +126,6 @@ struct i420_family {
                            chroma_ring_sink<B>{f.template ring_row_at<ring_chroma>(y).row});
     }
   }
-  // fn(full, hm) with the frame's choice as types; rows that store nothing into the
-  // planes need neither.
-  template <bool Planes, class F, class Fn>
-  static void sink_kind(const F& f, Fn&& fn) {
-    using yes = std::true_type;
-    using no = std::false_type;
-    if (!Planes || f.out.mode != 0) fn(no{}, no{});
-    else if (f.out.hm) fn(yes{}, yes{});
-    else fn(yes{}, no{});
-  }
   // fn(sink) with the colour sink of row y.
   template <int Q, bool Even, class F, class Fn>
   static void colour_row(F& f, int y, Fn&& fn) {

@@ -3,6 +3,7 @@
 // the 1:2 widening of a block row with the rows 1:2 adds between rows.
 #pragma once
 #include <cstdint>
+#include <type_traits>
 
 #include "bayer/frame.h"
 #include "bayer/rows.h"
@@ -66,6 +67,18 @@ PPL_STAGE void store_widened(const widened_row& r, int off, V v, V above) {
   store(r.out + off, v);
   store(r.btw + off, avg_u8(above, v));
   if (r.copy) store(r.copy + off, v);
+}
+
+// fn(full, hm) with a family's choice of sinks as types: full where a stage stores a
+// full-size frame's rows straight into the output (Direct, and mode 0), hm the mirror
+// of those stores; rows that store nothing into the output need neither.
+template <bool Direct, class F, class Fn>
+inline void sink_kind(const F& f, Fn&& fn) {
+  using yes = std::true_type;
+  using no = std::false_type;
+  if (!Direct || f.out.mode != 0) fn(no{}, no{});
+  else if (f.out.hm) fn(yes{}, yes{});
+  else fn(yes{}, no{});
 }
 
 // ---- sinks: where a stage leaves a row ---------------------------------------------------------
