@@ -263,36 +263,25 @@ struct i420_family {
   template <class F, class Rows>
   static void cell_row(F& f, Rows&& rows) {
     const auto& s = f.out;
-    switch (s.mode) {
-      case 0: s.hm ? cells<0, true>(f, rows) : cells<0, false>(f, rows); break;
-      case 1: s.hm ? cells<1, true>(f, rows) : cells<1, false>(f, rows); break;
-      case 2:
-        if (s.put_y || s.put_c) s.hm ? cells<2, true>(f, rows) : cells<2, false>(f, rows);
-        break;
-      default: s.hm ? cells<-1, true>(f, rows) : cells<-1, false>(f, rows); break;
-    }
+    if (s.mode == 2 && !(s.put_y || s.put_c)) return;  // a line pair 4:1 leaves out
+    mode_kind(f, [&](auto mode, auto hm) {
+      cells<decltype(mode)::value, decltype(hm)::value>(f, rows);
+    });
   }
   template <int Mode, bool HM, class F, class Rows>
   static void cells(F& f, Rows& rows) {
     using V = typename F::V;
     const auto& s = f.out;
-    const V cy0 = s.yuv.cy[0], cy1 = s.yuv.cy[1], cy2 = s.yuv.cy[2], yoff = s.yuv.y_offset;
     const bool chroma = Mode <= 0 || s.put_c;
     V py0 = zero<V>(), py1 = zero<V>(), pc = zero<V>();
-    for (int b = 0; b < f.n; ++b) {
-      const row_pair<V> r = rows(b);
-      const quad<V> q = quad_block(r.r0, r.r1);
-      const V base = add16(add16(mullo16(cy0, q.r), mullo16(cy2, q.b)), yoff);
-      auto luma = [&](V g) { return srai16<6>(add16(base, mullo16(cy1, g))); };
-      const V ya = luma(q.ga);
-      const V cc = chroma ? chroma_out(chroma_bytes(s.yuv, q.r, q.ga, q.b)) : zero<V>();
+    cell_run(s.yuv, f.n, rows, [&](int b, const cell_yuv<V>& c) PPL_LAMBDA {
+      const V cc = chroma ? c.chroma() : zero<V>();
       if constexpr (Mode == 1) {
-        emit_half<HM>(s, b, luma_clamp(packus16(ya, zero<V>())), cc);
+        emit_half<HM>(s, b, c.mean_green_luma(), cc);
       } else if constexpr (Mode == 2) {
-        emit_quarter<HM>(s, b, luma_clamp(low_even(packus16(ya, zero<V>()))), cc);
+        emit_quarter<HM>(s, b, low_even(c.mean_green_luma()), cc);
       } else {
-        const V y0 = luma_clamp(interleave_packus16(ya, luma(q.gb)));
-        const V y1 = luma_clamp(interleave_packus16(luma(q.gr), ya));
+        const V y0 = c.row0(), y1 = c.row1();
         if constexpr (Mode == 0) {
           emit_full<HM>(s, b, y0, y1, cc);
         } else {
@@ -301,7 +290,7 @@ struct i420_family {
           py0 = y0, py1 = y1, pc = cc;
         }
       }
-    }
+    });
   }
 
   // ---- qualities 4 and 5 ---------------------------------------------------------------------

@@ -415,4 +415,31 @@ PPL_STAGE quad<V> quad_block(V l0, V l1) {
   return q;
 }
 
+// The YUV of the cells of one block, formed as a family needs it: the luma words of a
+// pixel of green g with its cell's R and B, the luma bytes of the cells' mean-green (B
+// and R) pixels, of both rows at full size, and the output chroma bytes of the cells
+// (U0 V0 U1 V1 ..., from the mean green).
+template <class V>
+struct cell_yuv {
+  const yuv_coefs<V>& k;
+  quad<V> q;
+  V base, cy1;  // the R and B terms with the offset, and the green weight
+  PPL_STAGE V luma(V g) const { return srai16<6>(add16(base, mullo16(cy1, g))); }
+  PPL_STAGE V mean_green_luma() const { return luma_clamp(packus16(luma(q.ga), zero<V>())); }
+  PPL_STAGE V row0() const { return luma_clamp(interleave_packus16(luma(q.ga), luma(q.gb))); }
+  PPL_STAGE V row1() const { return luma_clamp(interleave_packus16(luma(q.gr), luma(q.ga))); }
+  PPL_STAGE V chroma() const { return chroma_out(chroma_bytes(k, q.r, q.ga, q.b)); }
+};
+// fn(b, cells) for the blocks [0, n) of a line pair, whose corrected rows rows(b) returns.
+// The luma weights stay in registers across the family's stores.
+template <class V, class Rows, class Fn>
+PPL_STAGE void cell_run(const yuv_coefs<V>& k, int n, Rows& rows, Fn&& fn) {
+  const V cy0 = k.cy[0], cy1 = k.cy[1], cy2 = k.cy[2], yoff = k.y_offset;
+  for (int b = 0; b < n; ++b) {
+    const row_pair<V> r = rows(b);
+    const quad<V> q = quad_block(r.r0, r.r1);
+    fn(b, cell_yuv<V>{k, q, add16(add16(mullo16(cy0, q.r), mullo16(cy2, q.b)), yoff), cy1});
+  }
+}
+
 }  // namespace orvelin::bayer

@@ -81,6 +81,21 @@ inline void sink_kind(const F& f, Fn&& fn) {
   else fn(yes{}, no{});
 }
 
+// fn(mode, hm) with the frame's decimation mode and h_mirror as types.
+template <class F, class Fn>
+inline void mode_kind(const F& f, Fn&& fn) {
+  auto with = [&](auto mode) {
+    if (f.out.hm) fn(mode, std::true_type{});
+    else fn(mode, std::false_type{});
+  };
+  switch (f.out.mode) {
+    case 0: with(std::integral_constant<int, 0>{}); break;
+    case 1: with(std::integral_constant<int, 1>{}); break;
+    case 2: with(std::integral_constant<int, 2>{}); break;
+    default: with(std::integral_constant<int, -1>{}); break;
+  }
+}
+
 // ---- sinks: where a stage leaves a row ---------------------------------------------------------
 // write(k, v) stores block k of the row: a row of ring Id, or a row of the output placed
 // by put; at(f, y) gives the ring sink of row y.
