@@ -169,8 +169,71 @@ inline bayer_family i420_row() {
           [] { return kernel_names(orvelin::blrtoi420_sse2_kernels); }};
 }
 
+// ---- YUYV and UYVY: one packed frame ---------------------------------------------------------
+
+inline bool packed_sse2_eligible(bool (*eligible)(const ppl_context*, const orvelin::frame_ptrs&),
+                                 const ppl_context* c, const uint8_t* src, uint8_t* dst) {
+  return eligible(c, orvelin::frame_ptrs{{src, nullptr, nullptr}, 1, dst, nullptr});
+}
+
+inline std::vector<out_plane> packed_layout(const ppl_context* c) {
+  return {{"packed frame", 0, 2 * static_cast<size_t>(c->out_pixels), 2 * c->out_width}};
+}
+
+template <bool Uyvy>
+bool packed_model(const oracle::BayerControls& m, const uint8_t* raw, family_model* out) {
+  oracle::PackedOutput o;
+  if (!oracle::bayer_to_packed(m, raw, Uyvy, &o)) return false;
+  out->frame = o;
+  out->bytes = o.bytes;
+  out->written = o.written;
+  return true;
+}
+
+// Every frame of whole 16-pixel blocks whose buffers are aligned runs on the 16-pixel
+// path, whatever its mode and output width.
+inline std::vector<path_case> packed_path_cases() {
+  return {
+      {640, 480, 0, 0, true},   {640, 480, 1, 0, true},  {640, 480, 2, 0, true},
+      {640, 480, -1, 0, true},  {720, 480, 0, 0, true},  {720, 480, 1, 0, true},
+      {176, 144, 2, 0, true},   {352, 288, 1, 0, true},  {128, 12, 2, 0, true},
+      {1280, 1024, 0, 0, true}, {360, 240, 0, 0, false}, {136, 24, -1, 0, false},
+      {120, 24, 0, 0, false},   {640, 480, 0, 8, false},
+  };
+}
+
+// The YUYV row, or with Uyvy the UYVY one.
+template <bool Uyvy>
+bayer_family packed_row() {
+  using namespace orvelin;
+  return {Uyvy ? "UYVY" : "YUYV",
+          Uyvy ? blrtouyvy_p3 : blrtoyuyv_p3,
+          Uyvy ? blrtouyvy_sse2 : blrtoyuyv_sse2,
+          [](const ppl_context* c, const uint8_t* src, uint8_t* dst) {
+            return packed_sse2_eligible(Uyvy ? blrtouyvy_sse2_eligible : blrtoyuyv_sse2_eligible,
+                                        c, src, dst);
+          },
+          packed_layout,
+          packed_model<Uyvy>,
+          Uyvy ? ppl_process_blrtouyvy : ppl_process_blrtoyuyv,
+          [] { count_paths(Uyvy ? ppl_drivers.blrtouyvy : ppl_drivers.blrtoyuyv); },
+          packed_path_cases(),
+          1100,
+          Uyvy ? "blrtouyvy" : "blrtoyuyv",
+          [] {
+            if constexpr (Uyvy) return kernel_names(blrtouyvy_p3_kernels);
+            else return kernel_names(blrtoyuyv_p3_kernels);
+          },
+          [] {
+            if constexpr (Uyvy) return kernel_names(blrtouyvy_sse2_kernels);
+            else return kernel_names(blrtoyuyv_sse2_kernels);
+          }};
+}
+inline bayer_family yuyv_row() { return packed_row<false>(); }
+inline bayer_family uyvy_row() { return packed_row<true>(); }
+
 inline const std::vector<bayer_family>& bayer_families() {
-  static const std::vector<bayer_family> table = {i420_row()};
+  static const std::vector<bayer_family> table = {i420_row(), yuyv_row(), uyvy_row()};
   return table;
 }
 

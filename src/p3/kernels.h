@@ -1,10 +1,16 @@
 // The border kernels of the Bayer families on the 8-pixel path, by name.
 #pragma once
 #include "bayer/i420.h"
+#include "bayer/packed.h"
 #include "p3/path.h"
 
 namespace orvelin {
 
+using bayer_yuyv = bayer::packed_family<bayer::packed_order::yuyv>;
+using bayer_uyvy = bayer::packed_family<bayer::packed_order::uyvy>;
+
 extern const bayer::border_kernel<P3, bayer::i420_family> blrtoi420_p3_kernels[bayer::kernel_count];
+extern const bayer::border_kernel<P3, bayer_yuyv> blrtoyuyv_p3_kernels[bayer::kernel_count];
+extern const bayer::border_kernel<P3, bayer_uyvy> blrtouyvy_p3_kernels[bayer::kernel_count];
 
 }  // namespace orvelin

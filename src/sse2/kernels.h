@@ -1,11 +1,17 @@
 // The border kernels of the Bayer families on the 16-pixel path, by name.
 #pragma once
 #include "bayer/i420.h"
+#include "bayer/packed.h"
 #include "sse2/path.h"
 
 namespace orvelin {
 
+using bayer_yuyv = bayer::packed_family<bayer::packed_order::yuyv>;
+using bayer_uyvy = bayer::packed_family<bayer::packed_order::uyvy>;
+
 extern const bayer::border_kernel<Sse2, bayer::i420_family>
     blrtoi420_sse2_kernels[bayer::kernel_count];
+extern const bayer::border_kernel<Sse2, bayer_yuyv> blrtoyuyv_sse2_kernels[bayer::kernel_count];
+extern const bayer::border_kernel<Sse2, bayer_uyvy> blrtouyvy_sse2_kernels[bayer::kernel_count];
 
 }  // namespace orvelin
