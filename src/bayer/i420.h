@@ -209,8 +209,8 @@ struct i420_family {
     // is the mean of the pair's rows.
     const int off = widened_at<HM>(s.wo, 2 * B * b, a0, a1);
     widened_at<HM>(s.wo, 2 * B * b, b0, b1);
-    store_widened(s.wy[0], off, a0), store_widened(s.wy[0], off + B, a1);
-    store_widened(s.wy[1], off, b0, a0), store_widened(s.wy[1], off + B, b1, a1);
+    store_widened(s.wy[0], off, a0, a1);
+    store_widened_below(s.wy[1], off, b0, b1, a0, a1);
     const int coff = HM ? s.cw - B * (b + 1) : B * b;
     for (int plane = 0; plane < 2; ++plane) {
       const V cur = plane ? odd_px(cc) : even_px(cc), prev = plane ? odd_px(pcc) : even_px(pcc);
