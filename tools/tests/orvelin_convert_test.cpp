@@ -407,18 +407,19 @@ TEST(ConversionTable, ListsEveryExportedConverterExactlyWhereItWritesAFrame) {
 }
 
 TEST(ConversionTable, SizePairsAreExactlyTheLibrarys) {
-  ppl_context* c = ppl_init();
-  ASSERT_NE(c, nullptr);
   for (const tool::SizePair& p : tool::kYuvSizePairs)
     for (uint32_t ow : {p.in.w * 2, p.in.w, p.in.w / 2, p.in.w / 4, p.in.w / 2 + 1})
       for (uint32_t oh = 1; oh <= 2100; ++oh) {
         const bool listed = std::any_of(
             tool::kYuvSizePairs.begin(), tool::kYuvSizePairs.end(),
             [&](const tool::SizePair& q) { return q.takes(p.in, {ow, oh}); });
-        ASSERT_EQ(ppl_new_frame_sizes(c, p.in.w, p.in.h, ow, oh) != 0, listed)
-            << tool::size_text(p.in) << " -> " << tool::size_text({ow, oh});
+        // A fresh context each time, as the tool has: no geometry left from the last pair.
+        ppl_context* c = ppl_init();
+        ASSERT_NE(c, nullptr);
+        const bool accepted = ppl_new_frame_sizes(c, p.in.w, p.in.h, ow, oh) != 0;
+        ppl_free(c);
+        ASSERT_EQ(accepted, listed) << tool::size_text(p.in) << " -> " << tool::size_text({ow, oh});
       }
-  ppl_free(c);
 }
 
 struct TableCase {
