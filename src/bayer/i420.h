@@ -34,9 +34,8 @@ struct i420_family {
   static constexpr int ring_luma_final = ring_family0, ring_chroma = ring_family1;
   static constexpr int ring_rows[family_rings] = {3, 3};
 
-  template <class Path>
-  struct state {
-    yuv_coefs<typename Path::V> yuv;
+  // Where the output goes; the block output keeps a copy of it in registers.
+  struct geometry {
     plane luma, chroma;  // the Y plane, the U plane (the V plane vdist after it)
     int vdist;
     int wo, cw;
@@ -52,6 +51,10 @@ struct i420_family {
 
     uint8_t* yrow(int r) const { return luma.row(r); }
     uint8_t* crow(int i) const { return chroma.row(i); }
+  };
+  template <class Path>
+  struct state : geometry {
+    yuv_coefs<typename Path::V> yuv;
   };
 
   template <class F>
@@ -199,8 +202,8 @@ struct i420_family {
     // is the mean of the pair's rows.
     const int off = widened_at<HM>(s.wo, 2 * B * b, a0, a1);
     widened_at<HM>(s.wo, 2 * B * b, b0, b1);
-    store_widened(s.wy[0], off, a0), store_widened(s.wy[0], off + B, a1);
-    store_widened(s.wy[1], off, b0, a0), store_widened(s.wy[1], off + B, b1, a1);
+    store_widened(s.wy[0], off, a0, a1);
+    store_widened_below(s.wy[1], off, b0, b1, a0, a1);
     const int coff = HM ? s.cw - B * (b + 1) : B * b;
     for (int plane = 0; plane < 2; ++plane) {
       const V cur = plane ? odd_px(cc) : even_px(cc), prev = plane ? odd_px(pcc) : even_px(pcc);
@@ -220,8 +223,8 @@ struct i420_family {
   template <int Q, bool HM, class F>
   static void output_t(F& f, int p, int b0, int e) {
     using V = typename F::V;
-    // A copy of the state: the plane rows then stay in registers across the stores.
-    const state<typename F::path> s = f.out;
+    // A copy of the geometry: the plane rows then stay in registers across the stores.
+    const geometry s = f.out;
     constexpr int yr = Q == 0 ? ring_luma_final : ring_luma;
     const int y = 2 * p;
     const auto l0 = f.template ring_row_at<yr>(y), l1 = f.template ring_row_at<yr>(y + 1);

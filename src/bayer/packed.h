@@ -37,9 +37,8 @@ struct packed_family {
   static constexpr int ring_luma_final = ring_family0, ring_chroma = ring_family1;
   static constexpr int ring_rows[family_rings] = {3, 3};
 
-  template <class Path>
-  struct state {
-    yuv_coefs<typename Path::V> yuv;
+  // Where the output goes; the block output keeps a copy of it in registers.
+  struct geometry {
     plane pic;
     int wo;  // pixels of an output row
     int mode;
@@ -49,6 +48,10 @@ struct packed_family {
     // none), 1:2 the widened rows of both frame rows.
     uint8_t *y0, *y1;
     widened_row w[2];
+  };
+  template <class Path>
+  struct state : geometry {
+    yuv_coefs<typename Path::V> yuv;
   };
 
   template <class F>
@@ -195,10 +198,8 @@ struct packed_family {
       V a[2], d[2];
       const int off = packed_at<HM, O>(s.wo, 2 * B * b + B * h, wy[0][h], wc[0][h], a[0], a[1]);
       packed_at<HM, O>(s.wo, 2 * B * b + B * h, wy[1][h], wc[1][h], d[0], d[1]);
-      for (int i = 0; i < 2; ++i) {
-        store_widened(s.w[0], off + B * i, a[i]);
-        store_widened(s.w[1], off + B * i, d[i], a[i]);
-      }
+      store_widened(s.w[0], off, a[0], a[1]);
+      store_widened_below(s.w[1], off, d[0], d[1], a[0], a[1]);
     }
   }
 
@@ -211,8 +212,8 @@ struct packed_family {
   template <int Q, bool HM, class F>
   static void output_t(F& f, int p, int b0, int e) {
     using V = typename F::V;
-    // A copy of the state: the output rows then stay in registers across the stores.
-    const state<typename F::path> s = f.out;
+    // A copy of the geometry: the output rows then stay in registers across the stores.
+    const geometry s = f.out;
     constexpr int yr = Q == 0 ? ring_luma_final : ring_luma;
     const int y = 2 * p;
     const auto l0 = f.template ring_row_at<yr>(y), l1 = f.template ring_row_at<yr>(y + 1);

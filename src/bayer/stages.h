@@ -21,10 +21,12 @@ template <class V> inline V clamp_u8(V x) {
 }
 
 // ---- raw-sample correction -------------------------------------------------------------
-// A sample becomes a byte of the table of its row and column parity (correction.h).
-// Four samples from an even column corrected at once: each of the four tables of the row
-// holds the corrected byte at its place in the group (little-endian), so the group is the
-// or of four lookups, each a load folded into the or.
+// A sample becomes a byte of the tables of its row parity (correction.h): eight samples
+// from an even column at once, four lookups of pairs or eight of samples.
+PPL_STAGE uint64_t correct_u64(const uint16_t (&t)[65536], uint64_t x) {
+  return uint64_t{t[x & 0xffff]} | uint64_t{t[(x >> 16) & 0xffff]} << 16 |
+         uint64_t{t[(x >> 32) & 0xffff]} << 32 | uint64_t{t[x >> 48]} << 48;
+}
 PPL_STAGE uint32_t correct_group(const uint32_t (&t)[4][256], uint32_t x) {
   return t[0][x & 0xff] | t[1][(x >> 8) & 0xff] | t[2][(x >> 16) & 0xff] | t[3][x >> 24];
 }
@@ -33,25 +35,24 @@ PPL_STAGE uint64_t correct_u64(const uint32_t (&t)[4][256], uint64_t x) {
          uint64_t{correct_group(t, static_cast<uint32_t>(x >> 32))} << 32;
 }
 
-// n bytes of a row (n a multiple of 8, from an even column) corrected in place, four
-// samples to a store. The stages read the corrected blocks of an interior run only once
-// the whole run is corrected, so that no load waits for the stores before it.
-PPL_STAGE void correct_bytes(uint8_t* p, int n, const uint32_t (&t)[4][256]) {
+// n bytes of a row (n a multiple of 8, from an even column) corrected in place. The
+// stages read the corrected blocks of an interior run only once the whole run is
+// corrected, so that no load waits for the stores before it.
+template <class T>
+PPL_STAGE void correct_bytes(uint8_t* p, int n, const T& t) {
 #pragma GCC unroll 2
   for (int h = 0; h < n; h += 8) {
     uint64_t x;
     std::memcpy(&x, p + h, 8);
-    const uint32_t lo = correct_group(t, static_cast<uint32_t>(x));
-    const uint32_t hi = correct_group(t, static_cast<uint32_t>(x >> 32));
-    std::memcpy(p + h, &lo, 4);
-    std::memcpy(p + h + 4, &hi, 4);
+    x = correct_u64(t, x);
+    std::memcpy(p + h, &x, 8);
   }
 }
 // The same one block at a time, each stored as one vector: the border kernels read the
 // blocks they correct straight away, and a block load is then served from its store
-// rather than waiting for four stores to reach the cache.
-template <class V>
-PPL_STAGE void correct_blocks_v(uint8_t* p, int n, const uint32_t (&t)[4][256]) {
+// rather than waiting for several stores to reach the cache.
+template <class V, class T>
+PPL_STAGE void correct_blocks_v(uint8_t* p, int n, const T& t) {
   for (int h = 0; h < n; h += V::bytes) {
     uint64_t x[V::bytes / 8];
     std::memcpy(x, p + h, sizeof x);
@@ -68,13 +69,17 @@ template <bool Vec = false, class F>
 PPL_STAGE void correct_blocks(F& f, int y, int k0, int k1) {
   uint8_t* const p = f.src_at(y, k0);
   const int n = F::B * (k1 - k0);
-  if constexpr (Vec) {
-    correct_blocks_v<typename F::V>(p, n, (*f.correction)[0]);
-    correct_blocks_v<typename F::V>(p + f.W, n, (*f.correction)[1]);
-  } else {
-    correct_bytes(p, n, (*f.correction)[0]);
-    correct_bytes(p + f.W, n, (*f.correction)[1]);
-  }
+  auto rows = [&](const auto& t) PPL_LAMBDA {
+    if constexpr (Vec) {
+      correct_blocks_v<typename F::V>(p, n, t[0]);
+      correct_blocks_v<typename F::V>(p + f.W, n, t[1]);
+    } else {
+      correct_bytes(p, n, t[0]);
+      correct_bytes(p + f.W, n, t[1]);
+    }
+  };
+  if (f.correction.pairs) rows(*f.correction.pairs);
+  else rows(*f.correction.samples);
 }
 
 // ---- runs over a row of blocks ---------------------------------------------------------------

@@ -54,9 +54,10 @@ inline int widened_at(int len, int col, V& lo, V& hi) {
   }
 }
 
-// A widened row's bytes v at byte off: the row itself, the row that 1:2 adds before it
-// (the mean with the row before, read back from the output or given as above), and the
-// repeated last row.
+// A widened row's bytes at byte off (one vector, or two after each other): the row
+// itself, the row that 1:2 adds before it (the mean with the row before, read back from
+// the output, or given as above for the second row of a line pair, whose row before is
+// the first) and the repeated last row.
 template <class V>
 PPL_STAGE void store_widened(const widened_row& r, int off, V v) {
   store(r.out + off, v);
@@ -64,10 +65,22 @@ PPL_STAGE void store_widened(const widened_row& r, int off, V v) {
   if (r.copy) store(r.copy + off, v);
 }
 template <class V>
-PPL_STAGE void store_widened(const widened_row& r, int off, V v, V above) {
-  store(r.out + off, v);
-  store(r.btw + off, avg_u8(above, v));
-  if (r.copy) store(r.copy + off, v);
+PPL_STAGE void store_widened(const widened_row& r, int off, V lo, V hi) {
+  constexpr int B = V::bytes;
+  store(r.out + off, lo), store(r.out + off + B, hi);
+  if (r.btw) {
+    store(r.btw + off, avg_u8(load<V>(r.prev + off), lo));
+    store(r.btw + off + B, avg_u8(load<V>(r.prev + off + B), hi));
+  }
+  if (r.copy) store(r.copy + off, lo), store(r.copy + off + B, hi);
+}
+template <class V>
+PPL_STAGE void store_widened_below(const widened_row& r, int off, V lo, V hi, V above_lo,
+                                   V above_hi) {
+  constexpr int B = V::bytes;
+  store(r.out + off, lo), store(r.out + off + B, hi);
+  store(r.btw + off, avg_u8(above_lo, lo)), store(r.btw + off + B, avg_u8(above_hi, hi));
+  if (r.copy) store(r.copy + off, lo), store(r.copy + off + B, hi);
 }
 
 // fn(full, hm) with a family's choice of sinks as types: full where a stage stores a
