@@ -266,7 +266,8 @@ struct i420_family {
   template <class F, class Rows>
   static void cell_row(F& f, Rows&& rows) {
     const auto& s = f.out;
-    if (s.mode == 2 && !(s.put_y || s.put_c)) return;  // a line pair 4:1 leaves out
+    // A line pair that 4:1 leaves out.
+    if (s.mode == 2 && !(s.put_y || s.put_c)) return;
     mode_kind(f, [&](auto mode, auto hm) {
       cells<decltype(mode)::value, decltype(hm)::value>(f, rows);
     });

@@ -112,9 +112,9 @@ struct packed_family {
     }
   };
 
-  // The colour sink of row y at quality Q. At full size (Full) qualities 1 and 2 pack the
-  // row straight into the output; otherwise the rings keep its luma and chroma for the
-  // filter and the output.
+  // The colour sink of row y: at full size, qualities 1 and 2 (Full), packing the row
+  // straight into the output; otherwise the rings keep its luma and chroma for the filter
+  // and the output.
   template <bool Full, bool HM, class F>
   static auto colour_sink(F& f, int y) {
     constexpr int B = F::B;
@@ -153,8 +153,10 @@ struct packed_family {
     if (s.mode == 0) {
       const uint8_t* c0 = f.template ring_row_at<ring_chroma>(y).row;
       const uint8_t* c1 = f.template ring_row_at<ring_chroma>(y + 1).row;
-      if (s.hm) fn(filtered_sink<B, true>{{s.y0, s.wo}, c0}, filtered_sink<B, true>{{s.y1, s.wo}, c1});
-      else fn(filtered_sink<B, false>{{s.y0, s.wo}, c0}, filtered_sink<B, false>{{s.y1, s.wo}, c1});
+      using mirrored = filtered_sink<B, true>;
+      using plain = filtered_sink<B, false>;
+      if (s.hm) fn(mirrored{{s.y0, s.wo}, c0}, mirrored{{s.y1, s.wo}, c1});
+      else fn(plain{{s.y0, s.wo}, c0}, plain{{s.y1, s.wo}, c1});
     } else {
       using ring = ring_sink<B, ring_luma_final>;
       fn(ring::at(f, y), ring::at(f, y + 1));
@@ -259,7 +261,7 @@ struct packed_family {
   template <class F, class Rows>
   static void cell_row(F& f, Rows&& rows) {
     const auto& s = f.out;
-    if (s.mode == 2 && !s.y0) return;  // a line pair 4:1 leaves out
+    if (s.mode == 2 && !s.y0) return;  // a line pair that 4:1 leaves out
     mode_kind(f, [&](auto mode, auto hm) {
       cells<decltype(mode)::value, decltype(hm)::value>(f, rows);
     });
