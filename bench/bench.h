@@ -132,6 +132,7 @@ void register_v4lconvert();
 void register_dc1394();
 void register_swscale();
 void register_libyuv();
+void register_opencv_libyuv();  // chains of the two
 
 // ---- the table -----------------------------------------------------------------------
 // A display reporter that prints the console output and, at the end, the Markdown table.

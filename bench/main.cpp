@@ -44,6 +44,9 @@ int main(int argc, char** argv) {
 #else
   bench::missing_peers().push_back("libyuv");
 #endif
+#if defined(ORVELIN_PEER_OPENCV) && defined(ORVELIN_PEER_LIBYUV)
+  bench::register_opencv_libyuv();
+#endif
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -12,6 +12,10 @@ bool reads_bggr(const uint8_t* out, size2 s, out_order order) {
     const size_t c = (y / 2) * (s.w / 2) + x / 2;
     return near_probe_chroma(out[n + c], out[n + n / 4 + c]);
   }
+  if (order == out_order::yuyv || order == out_order::uyvy) {
+    const uint8_t* p = out + 2 * (y * s.w + (x & ~size_t{1}));  // the pixel pair of x
+    return order == out_order::yuyv ? near_probe_chroma(p[1], p[3]) : near_probe_chroma(p[0], p[2]);
+  }
   const uint8_t* p = out + 3 * (y * s.w + x);
   return order == out_order::bgr ? near_probe_rgb(p[2], p[1], p[0])
                                  : near_probe_rgb(p[0], p[1], p[2]);

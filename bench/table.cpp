@@ -300,6 +300,13 @@ class table_reporter : public benchmark::ConsoleReporter {
                 "OpenCV bilinear + BGR to I420", 1.0);
     render_goal(o, "Bayer to I420 q0 faster than OpenCV edge-aware", "bayer_i420", "q0",
                 "OpenCV edge-aware + BGR to I420", 1.0);
+    for (const char* out : {"YUYV", "UYVY"}) {
+      const std::string name = out, conv = name == "YUYV" ? "bayer_yuyv" : "bayer_uyvy";
+      render_goal(o, "Bayer to " + name + " q3 faster than OpenCV bilinear + libyuv", conv, "q3",
+                  "OpenCV bilinear + libyuv", 1.0);
+      render_goal(o, "Bayer to " + name + " q0 faster than OpenCV edge-aware + libyuv", conv,
+                  "q0", "OpenCV edge-aware + libyuv", 1.0);
+    }
     render_goal(o, "YUYV to I420 within x1.5 of libyuv", "yuyv_i420", "full", "libyuv", 1.5);
     render_goal(o, "UYVY to I420 within x1.5 of libyuv", "uyvy_i420", "full", "libyuv", 1.5);
     render_goal(o, "YUYV to RGB24 within x1.5 of libyuv", "yuyv_rgb24", "full",
@@ -310,6 +317,7 @@ class table_reporter : public benchmark::ConsoleReporter {
     const std::vector<std::string> qualities{"q3", "q2", "q1", "q0"};
     const group groups[] = {
         {"Bayer to I420", {"bayer_i420"}, qualities},
+        {"Bayer to YUYV and UYVY", {"bayer_yuyv", "bayer_uyvy"}, qualities},
         {"Bayer to RGB24", {"bayer_rgb24"}, qualities},
         {"YUYV and UYVY to I420", {"yuyv_i420", "uyvy_i420"}, {"full"}},
         {"YUYV and UYVY to RGB24", {"yuyv_rgb24", "uyvy_rgb24"}, {"full"}},

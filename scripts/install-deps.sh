@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building the library, its tests, the tool and the benchmark needs, from
-# Debian's packages, when it is missing. The peer libraries of the benchmark are
-# bench/setup-peers.sh's business.
+# Debian's packages, when it is missing (pkg-config: the install test builds a program
+# through it). The peer libraries of the benchmark are bench/setup-peers.sh's business.
 set -euo pipefail
 
 need=()
@@ -9,6 +9,7 @@ command -v cmake >/dev/null || need+=(cmake)
 command -v g++ >/dev/null || need+=(g++)
 command -v make >/dev/null || need+=(make)
 command -v nm >/dev/null || need+=(binutils)
+command -v pkg-config >/dev/null || need+=(pkg-config)
 [ -f /usr/include/gtest/gtest.h ] || need+=(googletest libgtest-dev)
 [ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)

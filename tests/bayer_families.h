@@ -169,7 +169,70 @@ inline bayer_family i420_row() {
           [] { return kernel_names(orvelin::blrtoi420_sse2_kernels); }};
 }
 
-// ---- RGB24 and RGB32: one packed plane, bottom-up ---------------------------------------
+// ---- YUYV and UYVY: one packed frame ---------------------------------------------------------
+
+inline bool packed_sse2_eligible(bool (*eligible)(const ppl_context*, const orvelin::frame_ptrs&),
+                                 const ppl_context* c, const uint8_t* src, uint8_t* dst) {
+  return eligible(c, orvelin::frame_ptrs{{src, nullptr, nullptr}, 1, dst, nullptr});
+}
+
+inline std::vector<out_plane> packed_layout(const ppl_context* c) {
+  return {{"packed frame", 0, 2 * static_cast<size_t>(c->out_pixels), 2 * c->out_width}};
+}
+
+template <bool Uyvy>
+bool packed_model(const oracle::BayerControls& m, const uint8_t* raw, family_model* out) {
+  oracle::PackedOutput o;
+  if (!oracle::bayer_to_packed(m, raw, Uyvy, &o)) return false;
+  out->frame = o;
+  out->bytes = o.bytes;
+  out->written = o.written;
+  return true;
+}
+
+// Every frame of whole 16-pixel blocks whose buffers are aligned runs on the 16-pixel
+// path, whatever its mode and output width.
+inline std::vector<path_case> packed_path_cases() {
+  return {
+      {640, 480, 0, 0, true},   {640, 480, 1, 0, true},  {640, 480, 2, 0, true},
+      {640, 480, -1, 0, true},  {720, 480, 0, 0, true},  {720, 480, 1, 0, true},
+      {176, 144, 2, 0, true},   {352, 288, 1, 0, true},  {128, 12, 2, 0, true},
+      {1280, 1024, 0, 0, true}, {360, 240, 0, 0, false}, {136, 24, -1, 0, false},
+      {120, 24, 0, 0, false},   {640, 480, 0, 8, false},
+  };
+}
+
+// The YUYV row, or with Uyvy the UYVY one.
+template <bool Uyvy>
+bayer_family packed_row() {
+  using namespace orvelin;
+  return {Uyvy ? "UYVY" : "YUYV",
+          Uyvy ? blrtouyvy_p3 : blrtoyuyv_p3,
+          Uyvy ? blrtouyvy_sse2 : blrtoyuyv_sse2,
+          [](const ppl_context* c, const uint8_t* src, uint8_t* dst) {
+            return packed_sse2_eligible(Uyvy ? blrtouyvy_sse2_eligible : blrtoyuyv_sse2_eligible,
+                                        c, src, dst);
+          },
+          packed_layout,
+          packed_model<Uyvy>,
+          Uyvy ? ppl_process_blrtouyvy : ppl_process_blrtoyuyv,
+          [] { count_paths(Uyvy ? ppl_drivers.blrtouyvy : ppl_drivers.blrtoyuyv); },
+          packed_path_cases(),
+          1100,
+          Uyvy ? "blrtouyvy" : "blrtoyuyv",
+          [] {
+            if constexpr (Uyvy) return kernel_names(blrtouyvy_p3_kernels);
+            else return kernel_names(blrtoyuyv_p3_kernels);
+          },
+          [] {
+            if constexpr (Uyvy) return kernel_names(blrtouyvy_sse2_kernels);
+            else return kernel_names(blrtoyuyv_sse2_kernels);
+          }};
+}
+inline bayer_family yuyv_row() { return packed_row<false>(); }
+inline bayer_family uyvy_row() { return packed_row<true>(); }
+
+// ---- RGB24 and RGB32: one frame of packed pixels, bottom-up ---------------------------------
 
 template <int Bpp>
 inline std::vector<out_plane> rgb_layout(const ppl_context* c) {
@@ -187,6 +250,7 @@ inline bool rgb_model(const oracle::BayerControls& m, const uint8_t* raw, family
   return true;
 }
 
+// As for the packed families: whole 16-pixel blocks on aligned buffers, whatever the row.
 inline std::vector<path_case> rgb_path_cases() {
   return {
       {640, 480, 0, 0, true},   {640, 480, 1, 0, true},  {640, 480, 2, 0, true},
@@ -197,49 +261,40 @@ inline std::vector<path_case> rgb_path_cases() {
   };
 }
 
-// The drivers of RGB24 (Bpp 3) or RGB32 (4) and their table entry.
+// The RGB24 row (Bpp 3), or the RGB32 one (4).
 template <int Bpp>
-struct rgb_drivers {
-  static constexpr bool rgb24 = Bpp == 3;
-  static constexpr family_driver p3 = rgb24 ? orvelin::blrtorgb24_p3 : orvelin::blrtorgb32_p3;
-  static constexpr family_driver sse2 = rgb24 ? orvelin::blrtorgb24_sse2 : orvelin::blrtorgb32_sse2;
-  static bool sse2_eligible(const ppl_context* c, const uint8_t* src, uint8_t* dst) {
-    const orvelin::frame_ptrs p{{src, nullptr, nullptr}, 1, dst, nullptr};
-    return rgb24 ? orvelin::blrtorgb24_sse2_eligible(c, p) : orvelin::blrtorgb32_sse2_eligible(c, p);
-  }
-  static auto& entry() { return rgb24 ? orvelin::ppl_drivers.blrtorgb24 : orvelin::ppl_drivers.blrtorgb32; }
-  static std::vector<named_kernel> p3_kernels() {
-    if constexpr (rgb24) return kernel_names(orvelin::blrtorgb24_p3_kernels);
-    else return kernel_names(orvelin::blrtorgb32_p3_kernels);
-  }
-  static std::vector<named_kernel> sse2_kernels() {
-    if constexpr (rgb24) return kernel_names(orvelin::blrtorgb24_sse2_kernels);
-    else return kernel_names(orvelin::blrtorgb32_sse2_kernels);
-  }
-};
-
-template <int Bpp>
-inline bayer_family rgb_row() {
-  using d = rgb_drivers<Bpp>;
-  return {Bpp == 3 ? "RGB24" : "RGB32",
-          d::p3,
-          d::sse2,
-          d::sse2_eligible,
+bayer_family rgb_row() {
+  using namespace orvelin;
+  constexpr bool rgb24 = Bpp == 3;
+  return {rgb24 ? "RGB24" : "RGB32",
+          rgb24 ? blrtorgb24_p3 : blrtorgb32_p3,
+          rgb24 ? blrtorgb24_sse2 : blrtorgb32_sse2,
+          [](const ppl_context* c, const uint8_t* src, uint8_t* dst) {
+            return packed_sse2_eligible(rgb24 ? blrtorgb24_sse2_eligible : blrtorgb32_sse2_eligible,
+                                        c, src, dst);
+          },
           rgb_layout<Bpp>,
           rgb_model<Bpp>,
-          Bpp == 3 ? ppl_process_blrtorgb24 : ppl_process_blrtorgb32,
-          [] { count_paths(d::entry()); },
+          rgb24 ? ppl_process_blrtorgb24 : ppl_process_blrtorgb32,
+          [] { count_paths(rgb24 ? ppl_drivers.blrtorgb24 : ppl_drivers.blrtorgb32); },
           rgb_path_cases(),
           1000,
-          Bpp == 3 ? "blrtorgb24" : "blrtorgb32",
-          d::p3_kernels,
-          d::sse2_kernels};
+          rgb24 ? "blrtorgb24" : "blrtorgb32",
+          [] {
+            if constexpr (rgb24) return kernel_names(blrtorgb24_p3_kernels);
+            else return kernel_names(blrtorgb32_p3_kernels);
+          },
+          [] {
+            if constexpr (rgb24) return kernel_names(blrtorgb24_sse2_kernels);
+            else return kernel_names(blrtorgb32_sse2_kernels);
+          }};
 }
 inline bayer_family rgb24_row() { return rgb_row<3>(); }
 inline bayer_family rgb32_row() { return rgb_row<4>(); }
 
 inline const std::vector<bayer_family>& bayer_families() {
-  static const std::vector<bayer_family> table = {i420_row(), rgb24_row(), rgb32_row()};
+  static const std::vector<bayer_family> table = {i420_row(), yuyv_row(), uyvy_row(), rgb24_row(),
+                                                  rgb32_row()};
   return table;
 }
 

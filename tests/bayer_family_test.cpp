@@ -634,6 +634,87 @@ TEST_F(BayerI420, MirrorsGiveMirrorImages) {
     }
 }
 
+// ---- YUYV and UYVY alone ------------------------------------------------------------------------
+
+class BayerPacked : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!cpu_has(cpu_integer_sse)) GTEST_SKIP() << "needs integer SSE";
+  }
+  const bayer_family yuyv = yuyv_row(), uyvy = uyvy_row(), i420 = i420_row();
+  context ctx;
+};
+
+// The two byte orders hold the same pixels, their luma is I420's at every mode and their
+// even rows' chroma I420's at full size; the source and the statistics are I420's on the
+// same path.
+TEST_F(BayerPacked, SamePixelsAsEachOtherAndAsI420) {
+  std::mt19937 rng(31);
+  for (path p : {path::p3, path::sse2})
+    for (uint32_t q = 0; q <= 3; ++q)
+      for (int mode = -1; mode <= 2; ++mode) {
+        const frame_args a{256, 2 * pick(rng, 6, 20), q, mode, pick(rng, 0, 1) != 0,
+                           pick(rng, 0, 1) != 0};
+        apply(ctx.c, a);
+        if (p == path::sse2 && !(sse2_takes(yuyv, ctx.c) && sse2_takes(i420, ctx.c))) continue;
+        randomize_controls(ctx.c, rng);
+        ppl_set_mean_collection(ctx.c, 1);
+        const std::vector<uint8_t> raw = random_frame(rng, a.w, a.h);
+        const run_result y = run(yuyv, ctx.c, p, raw), u = run(uyvy, ctx.c, p, raw);
+        const run_result planar = run(i420, ctx.c, p, raw);
+        const std::string label = describe(a) + (p == path::p3 ? " [8-pixel]" : " [16-pixel]");
+        const int wo = ctx.c->out_width;
+        for (size_t i = 0; i + 1 < y.out.size(); i += 2) {
+          ASSERT_EQ(y.out[i], u.out[i + 1]) << label << " byte " << i;
+          ASSERT_EQ(y.out[i + 1], u.out[i]) << label << " byte " << i;
+          ASSERT_EQ(y.out[i], planar.out[i / 2]) << label << " luma " << i / 2;
+        }
+        // I420's chroma row r is the even frame row of its line pair: bottom-up the lower
+        // row in memory.
+        if (mode == 0)
+          for (int r = 0; r < ctx.c->out_height / 2; ++r)
+            for (int m = 0; m < wo / 2; ++m) {
+              const size_t at = static_cast<size_t>((2 * r + (a.vm ? 1 : 0)) * 2 * wo + 4 * m);
+              const size_t c = static_cast<size_t>(ctx.c->out_pixels + r * (wo / 2) + m);
+              ASSERT_EQ(y.out[at + 1], planar.out[c]) << label;
+              ASSERT_EQ(y.out[at + 3], planar.out[c + static_cast<size_t>(ctx.c->out_pixels_div4)]) << label;
+            }
+        EXPECT_EQ(y.src, planar.src) << label;
+        EXPECT_EQ(0, std::memcmp(&y.stats, &planar.stats, sizeof y.stats)) << label;
+        EXPECT_EQ(0, std::memcmp(&u.stats, &planar.stats, sizeof u.stats)) << label;
+      }
+}
+
+// Black lines counted in the output height are left as they were; the picture fills the
+// first rows, or the last ones with v_mirror.
+TEST_F(BayerPacked, BlackLinesAreLeftAsTheyWere) {
+  std::mt19937 rng(37);
+  for (path p : {path::p3, path::sse2})
+    for (uint32_t q : {0u, 2u, 3u})
+      for (int mode = -1; mode <= 2; ++mode)
+        for (bool vm : {false, true}) {
+          const frame_args a{192, 28, q, mode, pick(rng, 0, 1) != 0, vm};
+          apply(ctx.c, a);
+          if (p == path::sse2 && !sse2_takes(yuyv, ctx.c)) continue;
+          const std::vector<uint8_t> raw = random_frame(rng, a.w, a.h);
+          const run_result plain = run(yuyv, ctx.c, p, raw);
+          ASSERT_EQ(ppl_set_decimation(ctx.c, mode, 5, 6), 1);
+          const run_result lined = run(yuyv, ctx.c, p, raw);
+          const std::string label = describe(a);
+          ASSERT_TRUE(lined.guards) << label;
+          const size_t picture = plain.out.size(), lines = lined.out.size() - picture;
+          ASSERT_EQ(lines, static_cast<size_t>(11 * 2 * ctx.c->out_width)) << label;
+          const size_t at = vm ? lines : 0;
+          EXPECT_TRUE(std::equal(plain.out.begin(), plain.out.end(), lined.out.begin() + static_cast<long>(at)))
+              << label;
+          const auto untouched = [](uint8_t b) { return b == fill; };
+          EXPECT_TRUE(std::all_of(lined.out.begin() + static_cast<long>(vm ? 0 : picture),
+                                  lined.out.begin() + static_cast<long>(vm ? lines : lined.out.size()),
+                                  untouched))
+              << label;
+        }
+}
+
 // ---- RGB alone -------------------------------------------------------------------------------
 
 // The way back from YCbCr on both paths against the model, for every Y, Cb and Cr: its

@@ -1,28 +1,23 @@
-// Parsing the command line of orvelin-convert: syntax and number ranges only. Whether
-// the library takes a value is the library's to say, when the value is set.
+// Parsing the command line of orvelin-convert: syntax, number ranges and the format names
+// of each direction. Whether the library takes a value is the library's to say, when the
+// value is set.
 #include "options.h"
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
 #include <type_traits>
 
+#include "conversions.h"
+
 namespace tool {
 
-const char* const kYuvSizePairs =
-    "    320 x 240          -> 320 x 240, or 160 x 120 (2:1)\n"
-    "    480 x 480          -> 480 x 480, or 480 x 576 (96 black lines)\n"
-    "    480 x 576          -> 480 x 576\n"
-    "    640 x 480          -> 640 x 480, 320 x 240 (2:1), 160 x 120 (4:1), 1280 x 960 (1:2)\n"
-    "    704 x 480 or 576   -> 704, 352 (2:1) or 176 (4:1) wide, from the scaled input\n"
-    "                          height up to 1024 lines (the lines added are black)\n"
-    "    720 x 480 or 576   -> 720 wide, from the input height up to 1024 lines (black)\n"
-    "    1280 x 1024        -> 1280 x 1024\n";
-
 namespace {
-const char* const kUsageText =
+
+const char* const kUsageHead =
     "usage: orvelin-convert [options]                   convert the embedded test chart\n"
     "       orvelin-convert [options] -s WxH -o OUT FRAME\n"
     "       orvelin-convert [options] -s WxH -o OUT EVEN ODD [PREV]   (interlaced fields)\n"
@@ -32,79 +27,63 @@ const char* const kUsageText =
     "\n"
     "Without an input file it synthesises a Bayer test chart (colour bars, a grey ramp,\n"
     "fine lines, a star of edges at every angle, a slanted square, a dark and a bright\n"
-    "patch; 640 x 480 unless -s says otherwise), converts it at qualities 0 to 3 to\n"
-    "yuv420p and bgr24 (-q and -t narrow this) and writes into the output directory:\n"
+    "patch; 640 x 480 unless -s says otherwise) and converts it with every conversion of\n"
+    "bayer_bggr8 below, at each of its scales and at qualities 0 to 3 (-t, --scale and -q\n"
+    "narrow this). It writes into the output directory:\n"
     "  chart-WxH.bayer_bggr8           the raw mosaic, and chart-WxH.png the picture it samples\n"
-    "  chart-qN-WxH.FORMAT             each result, and chart-qN-WxH.FORMAT.png its preview\n"
-    "printing what it wrote and the statistics of each quality.\n"
+    "  chart-qN-WxH.FORMAT             each result at its size, and chart-qN-WxH.FORMAT.png\n"
+    "                                  its preview\n"
+    "printing what it wrote and the statistics of each quality, and exits 0 only when it\n"
+    "wrote them all.\n"
     "\n"
     "Input and output:\n"
     "  -f, --from FORMAT       input format (default bayer_bggr8)\n"
-    "  -t, --to FORMAT         output format (default yuv420p; bgra from bgr24)\n"
+    "  -t, --to FORMAT         output format (default: the first of its input's, below)\n"
     "  -s, --size WxH          input frame size; of the chart without an input file\n"
     "  -o, --output FILE       the raw output (needed with an input file)\n"
     "      --png FILE          the PNG preview (default: the output's name + \".png\")\n"
     "      --no-png            write no PNG preview\n"
     "  -d, --out-dir DIR       directory of the chart's files (default orvelin-out)\n"
-    "      --scale R           1:1 (default), 2:1 (half size), 1:2 (double size),\n"
-    "                          4:1 (quarter size, YUV input only)\n"
+    "      --scale R           1:1 (default), 2:1 (half size), 4:1 (quarter size),\n"
+    "                          1:2 (double size), where the conversion has it (below)\n"
     "      --out-size WxH      YUV input: the output size (default: the input at --scale)\n"
     "      --black-lines N     YUV input: N black lines more than the picture, N / 2 above\n"
     "                          and the rest below it (the same as a taller --out-size)\n"
     "  -h, --help              this text\n"
-    "\n"
-    "Formats (raw files without header; the library's name in brackets):\n"
-    "  bayer_bggr8  [Bayer]     in      one byte per sample; even rows B G B G ...,\n"
-    "                                   odd rows G R G R ...\n"
-    "  yuyv422      [YUYV]      in/out  packed 4:2:2, bytes Y0 U Y1 V\n"
-    "  uyvy422      [UYVY]      in/out  packed 4:2:2, bytes U Y0 V Y1\n"
-    "  yuyvyyyy     [YUYVYYYY]  in      packed 4:2:0, 12 bits per pixel: lines of\n"
-    "  uyvyyyyy     [UYVYYYYY]  in      3 x width / 2 bytes\n"
-    "  bgr24        [RGB24]     in/out  bytes B G R\n"
-    "  yuv420p      [I420]      out     Y plane, then the U and the V plane of a quarter\n"
-    "                                   of its size each\n"
-    "  bgra, bgr0   [RGB32]     out     bytes B G R 0\n"
+    "  An output is written whole or not at all: a file that cannot be finished is\n"
+    "  removed, and a file it replaces is kept until then.\n"
+    "\n";
+
+const char* const kUsageFormatsNote =
     "  RGB output rows run bottom-up: the file's first row is the picture's bottom line,\n"
     "  as the library writes them, so a raw-video viewer shows them upside down. Vertical\n"
     "  mirroring of Bayer input (--vflip) turns the picture over, and its rows then run\n"
     "  top-down in the file. The PNG preview reads RGB rows bottom-up like the library,\n"
     "  so it shows the picture upright, and turned over with --vflip as the YUV outputs.\n"
+    "\n";
+
+const char* const kUsageTail =
     "\n"
-    "Conversions:\n"
-    "  bayer_bggr8         -> yuv420p, yuyv422, uyvy422, bgr24, bgra    at 1:1, 2:1, 1:2\n"
-    "  yuyv422, uyvy422    -> yuv420p, bgr24\n"
-    "  yuyvyyyy, uyvyyyyy  -> yuv420p\n"
-    "  bgr24               -> bgra\n"
-    "  interlaced: two or three field files EVEN ODD [PREV] of w x h / 2 pixels each\n"
-    "  (h / 2 lines of 2 x w bytes; -s gives the whole frame, w x h):\n"
-    "  yuyv422             -> yuyv422, yuv420p, bgr24\n"
-    "  uyvy422             -> uyvy422, yuyv422, yuv420p, bgr24\n"
-    "  With PREV, the previous odd field, the odd field's chroma is tested for motion\n"
-    "  against it and replaced where it moved; with two files or --no-motion it is taken\n"
-    "  as read.\n"
-    "\n"
-    "Sizes the library accepts:\n"
-    "  Bayer: width a multiple of 8 from 64 to 1280, even height from 12 to 1024.\n"
-    "  YUV and bgr24 input, input -> output:\n"
-    "%PAIRS%"
-    "\n"
-    "Controls (they act on Bayer input unless noted; values in the library's units):\n"
-    "  -q, --quality N         0 (best, edge enhancement) to 3 (default, fastest);\n"
-    "                          4 and 5 give the library's plain substitute frame\n"
-    "      --hflip, --vflip    mirror the picture (Bayer input, and the progressive\n"
-    "                          YUV -> yuv420p converters)\n"
-    "      --gain R,G,B        white-balance gains, 8.8 fixed point (256 = 1), 0..2047\n"
-    "      --offset R,G,B      white-balance offsets added after the gains, in levels,\n"
-    "                          -32768..32767\n"
-    "      --gamma N           gamma index, -32..32 (0: the default curve)\n"
-    "      --saturation N      8.8 fixed point (256 = unchanged), 0..512\n"
-    "      --hue DEG           hue rotation in degrees\n"
-    "      --contrast C        -127..127\n"
-    "      --edge-threshold N  edge enhancement (quality 0): threshold, 0..1530 (100)\n"
+    "Controls (values in the library's units). Each acts on some conversions only, as\n"
+    "noted; one that would have no effect on the conversion asked for is refused:\n"
+    "  -q, --quality N         Bayer input: 0 (best, edge enhancement) to 3 (default,\n"
+    "                          fastest); 4 and 5 give the library's plain substitute frame\n"
+    "                          (exit status 3), and take no other control\n"
+    "      --hflip, --vflip    mirror the picture: the conversions marked \"mirrors\"\n"
+    "      --gain R,G,B        Bayer input: white-balance gains, 8.8 fixed point (256 = 1),\n"
+    "                          0..2047\n"
+    "      --offset R,G,B      Bayer input: white-balance offsets added after the gains, in\n"
+    "                          levels, -32768..32767\n"
+    "      --gamma N           Bayer input: gamma index, -32..32 (0: the default curve)\n"
+    "      --saturation N      Bayer input: 8.8 fixed point (256 = unchanged), 0..512\n"
+    "      --hue DEG           Bayer input: hue rotation in degrees\n"
+    "      --contrast C        Bayer input: -127..127\n"
+    "      --edge-threshold N  edge enhancement (Bayer input, quality 0): threshold,\n"
+    "                          0..1530 (100)\n"
     "      --edge-factor N     edge enhancement: factor, 8.8 fixed point, 0..256 (32)\n"
-    "      --motion-threshold N  interlaced input: threshold of the motion test,\n"
+    "      --motion-threshold N  interlaced input with the motion test: its threshold,\n"
     "                          0..765 (50)\n"
-    "      --no-motion         interlaced input: no motion test\n"
+    "      --no-motion         interlaced input: no motion test, PREV is not read\n"
     "      --8-pixel-path      force the 8-pixel path; otherwise the 16-pixel path runs\n"
     "                          wherever the frame allows it (the pixels are the same)\n"
     "  The library refuses a saturation, hue and contrast whose colour matrices would\n"
@@ -115,9 +94,41 @@ const char* const kUsageText =
     "means and counts, the means of the 8 x 6 windows and the three histograms in 16 bins.\n"
     "Means are in levels (the library's 8.8 values / 256).\n"
     "\n"
-    "Exit status: 0 converted and written; 1 a bad command line, input file or size;\n"
-    "2 an output that cannot be written; 3 the library returned 0: it converted nothing\n"
-    "(nothing is written), or wrote its substitute frame (written as the output).\n";
+    "Exit status: 0 converted and written; 1 a bad command line, input file or size, or a\n"
+    "conversion or option that the library does not offer; 2 an output that cannot be\n"
+    "written; 3 the library returned 0: it converted nothing (nothing is written), or\n"
+    "wrote its substitute frame (written as the output).\n";
+
+// The formats that the conversions read or write, with their direction and layout.
+std::string formats_text() {
+  const std::vector<Format> in = input_formats(), out = output_formats();
+  auto has = [](const std::vector<Format>& v, Format f) {
+    return std::find(v.begin(), v.end(), f) != v.end();
+  };
+  std::string text = "Formats (raw files without header; the library's name in brackets):\n";
+  for (const FormatInfo& i : kFormats) {
+    const bool r = has(in, i.format), w = has(out, i.format);
+    if (!*i.library_name || (!r && !w)) continue;
+    std::string names = i.name;
+    for (const FormatInfo& alias : kFormats)
+      if (alias.format == i.format && !*alias.library_name) names += ", " + std::string(alias.name);
+    std::string line = "  " + names;
+    line.resize(15, ' ');
+    line += "[" + std::string(i.library_name) + "]";
+    line.resize(27, ' ');
+    line += r && w ? "in/out" : r ? "in" : "out";
+    line.resize(35, ' ');
+    std::string layout = i.layout;
+    for (size_t nl; (nl = layout.find('\n')) != std::string::npos;) {
+      text += line + layout.substr(0, nl) + "\n";
+      line = std::string(35, ' ');
+      layout.erase(0, nl + 1);
+    }
+    text += line + layout + "\n";
+  }
+  return text;
+}
+
 }  // namespace
 
 namespace {
@@ -218,10 +229,7 @@ bool parse_triple(const std::string& s, int64_t lo, int64_t hi, std::array<int32
 }  // namespace
 
 std::string usage() {
-  std::string u = kUsageText;
-  const std::string mark = "%PAIRS%";
-  u.replace(u.find(mark), mark.size(), kYuvSizePairs);
-  return u;
+  return kUsageHead + formats_text() + kUsageFormatsNote + conversions_help() + kUsageTail;
 }
 
 std::string parse_options(int argc, char** argv, Options& o) {
@@ -245,10 +253,13 @@ std::string parse_options(int argc, char** argv, Options& o) {
     switch (id) {
       case 'f':
       case 't': {
+        // Each direction knows the formats that some conversion reads, or writes.
+        const std::vector<Format> known = id == 'f' ? input_formats() : output_formats();
         const std::optional<Format> f = format_from_name(arg);
-        if (!f)
-          return "unknown " + std::string(id == 'f' ? "input" : "output") + " format '" + arg +
-                 "' (formats: " + format_names() + ")";
+        const char* side = id == 'f' ? "input" : "output";
+        if (!f || std::find(known.begin(), known.end(), *f) == known.end())
+          return "unknown " + std::string(side) + " format '" + arg + "' (" + side +
+                 " formats: " + names_of(known) + ")";
         (id == 'f' ? o.from : o.to) = f;
         break;
       }
@@ -272,15 +283,9 @@ std::string parse_options(int argc, char** argv, Options& o) {
         o.out_dir = arg;
         break;
       case opt_scale:
-        if (arg == "1:1")
-          o.scale = Scale::full;
-        else if (arg == "2:1")
-          o.scale = Scale::half;
-        else if (arg == "4:1")
-          o.scale = Scale::quarter;
-        else if (arg == "1:2")
-          o.scale = Scale::twice;
-        else
+        for (Scale sc : kAllScales)
+          if (arg == scale_name(sc)) o.scale = sc;
+        if (!o.scale || arg != scale_name(*o.scale))
           return name + ": '" + arg + "' is not one of 1:1, 2:1, 4:1, 1:2";
         break;
       case opt_black_lines:

@@ -10,23 +10,16 @@
 
 namespace tool {
 
-struct Size {
-  uint32_t w = 0, h = 0;
-};
-
-// Output scale: 1:1, 2:1 (half size), 4:1 (quarter size), 1:2 (double size).
-enum class Scale { full, half, quarter, twice };
-
 struct Options {
   bool help = false;
   std::vector<std::string> inputs;  // none: the embedded test chart
   std::optional<Format> from, to;
   std::optional<Size> size, out_size;
   std::optional<int32_t> black_lines;
-  Scale scale = Scale::full;
+  std::optional<Scale> scale;  // none: 1:1, or every scale for the chart
   std::string output, png;
   bool no_png = false;
-  std::string out_dir = "orvelin-out";
+  std::optional<std::string> out_dir;  // none: orvelin-out
 
   // Controls: set on the context only when given.
   std::optional<int32_t> quality;
@@ -41,7 +34,5 @@ std::string parse_options(int argc, char** argv, Options& o);
 
 // The text of --help.
 std::string usage();
-// The input -> output sizes that the library accepts for YUV input, one per line.
-extern const char* const kYuvSizePairs;
 
 }  // namespace tool

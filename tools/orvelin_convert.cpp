@@ -15,6 +15,11 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "conversions.h"
 #include "formats.h"
 #include "options.h"
 #include "orvelin/orvelin.h"
@@ -37,8 +42,9 @@ void note(const std::string& message) {
   std::fprintf(stderr, "orvelin-convert: %s\n", message.c_str());
 }
 
-std::string size_text(uint32_t w, uint32_t h) {
-  return std::to_string(w) + " x " + std::to_string(h);
+// The message of a failed call on a file: the file and the system's reason.
+std::string file_error(const char* verb, const std::string& path, int error) {
+  return std::string("cannot ") + verb + " '" + path + "': " + std::strerror(error);
 }
 
 // ---- buffers and files -----------------------------------------------------------------
@@ -67,68 +73,141 @@ class Buffer {
   std::unique_ptr<uint8_t, Free> data_;
 };
 
+// A file descriptor, closed when it goes.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  void reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+  // Closes now; returns 0, or the error of the close.
+  int close() {
+    const int r = ::close(fd_);
+    fd_ = -1;
+    return r == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+// Reads up to n bytes; returns the count, or -1 with errno set.
+ssize_t read_fully(int fd, uint8_t* p, size_t n) {
+  size_t got = 0;
+  while (got < n) {
+    const ssize_t r = ::read(fd, p + got, n - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return -1;
+    if (r == 0) break;
+    got += static_cast<size_t>(r);
+  }
+  return static_cast<ssize_t>(got);
+}
+
 // Reads the first `bytes` bytes of a file into a frame buffer.
 Buffer read_frame(const std::string& path, uint64_t bytes, const std::string& what) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) fail(bad_input, "cannot read '" + path + "': " + std::strerror(errno));
+  Fd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (f.get() < 0) fail(bad_input, file_error("read", path, errno));
   Buffer b(bytes);
-  const size_t got = std::fread(b.data(), 1, b.size(), f);
-  const bool more = got == b.size() && std::fgetc(f) != EOF;
-  const bool error = std::ferror(f) != 0;
-  std::fclose(f);
-  if (error) fail(bad_input, "cannot read '" + path + "'");
-  if (got < b.size())
-    fail(bad_input, "'" + path + "' holds " + std::to_string(got) + " bytes; " + what + " needs " +
-                        std::to_string(bytes));
+  const ssize_t got = read_fully(f.get(), b.data(), b.size());
+  uint8_t next = 0;
+  const ssize_t more = got == static_cast<ssize_t>(b.size()) ? read_fully(f.get(), &next, 1) : 0;
+  if (got < 0 || more < 0) fail(bad_input, file_error("read", path, errno));
+  if (static_cast<size_t>(got) < b.size())
+    fail(bad_input, "'" + path + "' holds " + std::to_string(got) + " bytes; " + what +
+                        " needs " + std::to_string(bytes));
   if (more)
     note("'" + path + "' holds more than " + what + " (" + std::to_string(bytes) +
          " bytes): converting its first one");
   return b;
 }
 
-// An output file, opened before the conversion so that an unwritable path fails early;
-// removed again unless it is finished.
+mode_t process_umask() {
+  const mode_t m = ::umask(0);
+  ::umask(m);
+  return m;
+}
+
+// An output file, opened before the conversion so that an unwritable path fails early.
+// It is written into a temporary file beside it and renamed into place by commit(), so
+// that a failure leaves no partial file behind and keeps the file it would replace. A
+// path that is no regular file (/dev/null, a pipe) is written in place.
 class OutFile {
  public:
-  explicit OutFile(std::string path) : path_(std::move(path)) {
-    file_ = std::fopen(path_.c_str(), "wb");
-    if (!file_) fail(cannot_write, "cannot write '" + path_ + "': " + std::strerror(errno));
+  explicit OutFile(std::string path) : path_(std::move(path)), fd_(-1) {
+    struct stat st;
+    const bool exists = ::stat(path_.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) fail(cannot_write, file_error("write", path_, EISDIR));
+    if (exists && !S_ISREG(st.st_mode)) {
+      fd_.reset(::open(path_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+      if (fd_.get() < 0) fail(cannot_write, file_error("write", path_, errno));
+      return;
+    }
+    // The rename replaces a symbolic link itself: write beside the file it names.
+    std::error_code ec;
+    const std::filesystem::path target =
+        exists ? std::filesystem::canonical(path_, ec) : std::filesystem::path(path_);
+    target_ = ec ? path_ : target.string();
+    const std::filesystem::path t(target_);
+    temp_ = (t.parent_path() / ("." + t.filename().string() + ".XXXXXX")).string();
+    fd_.reset(::mkstemp(temp_.data()));
+    if (fd_.get() < 0) {
+      const int e = errno;
+      temp_.clear();
+      fail(cannot_write, file_error("write", path_, e));
+    }
+    const mode_t mode = exists ? st.st_mode & 07777 : 0666 & ~process_umask();
+    if (::fchmod(fd_.get(), mode) != 0) fail(cannot_write, file_error("write", path_, errno));
   }
   OutFile(const OutFile&) = delete;
   OutFile& operator=(const OutFile&) = delete;
   ~OutFile() {
-    if (file_) {
-      std::fclose(file_);
-      std::remove(path_.c_str());
-    }
+    if (!temp_.empty()) ::unlink(temp_.c_str());
   }
-  std::FILE* file() const { return file_; }
   const std::string& path() const { return path_; }
-  void finish() {
-    const bool bad = std::ferror(file_) != 0;
-    const int closed = std::fclose(file_);
-    file_ = nullptr;
-    if (bad || closed != 0) {
-      std::remove(path_.c_str());
-      fail(cannot_write, "cannot write '" + path_ + "'");
+
+  // Writes the whole file and closes it.
+  void write(const uint8_t* data, size_t n) {
+    for (size_t done = 0; done < n;) {
+      const ssize_t r = ::write(fd_.get(), data + done, n - done);
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) fail(cannot_write, file_error("write", path_, errno));
+      done += static_cast<size_t>(r);
     }
+    if (const int e = fd_.close()) fail(cannot_write, file_error("write", path_, e));
+  }
+  // Puts the written file in place of the path.
+  void commit() {
+    if (temp_.empty()) return;
+    if (::rename(temp_.c_str(), target_.c_str()) != 0)
+      fail(cannot_write, file_error("write", path_, errno));
+    temp_.clear();
   }
 
  private:
-  std::string path_;
-  std::FILE* file_ = nullptr;
+  std::string path_, target_, temp_;  // temp_ empty: written in place, or committed
+  Fd fd_;
 };
 
-void write_raw(OutFile& out, const uint8_t* data, size_t bytes) {
-  if (std::fwrite(data, 1, bytes, out.file()) != bytes)
-    fail(cannot_write, "cannot write '" + out.path() + "': " + std::strerror(errno));
-  out.finish();
-}
-
-void write_preview(OutFile& out, const std::vector<uint8_t>& rgb, uint32_t w, uint32_t h) {
-  const std::string e = write_png(out.file(), rgb, w, h);
-  if (!e.empty()) fail(cannot_write, "cannot write '" + out.path() + "': " + e);
-  out.finish();
+// Writes a raw frame and its preview, and puts both in place only when both are whole.
+void write_outputs(OutFile& raw, const uint8_t* data, size_t bytes, OutFile* png,
+                   const std::vector<uint8_t>& rgb, uint32_t w, uint32_t h) {
+  raw.write(data, bytes);
+  if (png) {
+    std::vector<uint8_t> encoded;
+    const std::string e = encode_png(rgb, w, h, encoded);
+    if (!e.empty()) fail(cannot_write, "cannot write '" + png->path() + "': " + e);
+    png->write(encoded.data(), encoded.size());
+  }
+  raw.commit();
+  if (png) png->commit();
 }
 
 // ---- the library -----------------------------------------------------------------------
@@ -189,77 +268,96 @@ void apply_controls(ppl_context* c, const Options& o) {
     refused("--motion-threshold " + std::to_string(*o.motion_threshold), "0..765");
 }
 
-using BayerFn = uint8_t (*)(PPL_BAYER_ARGS);
-using ProgFn = uint8_t (*)(PPL_PROG_ARGS);
-using IntlFn = uint8_t (*)(PPL_INTL_ARGS);
+std::string describe(const Conversion& c) {
+  return kind_name(c.kind) + format_name(c.from) + " -> " + format_name(c.to) +
+         (c.kind == Kind::fields_still ? " without the motion test" : "");
+}
 
-struct BayerConverter {
-  Format to;
-  BayerFn fn[3];  // 1:1, 2:1, 1:2
-  const char* name[3];
-};
-#define PPL_BAYER(to, base)                                 \
-  {                                                         \
-    Format::to, {base, base##_deci_2_1, base##_intp_1_2}, { \
-#base, #base "_deci_2_1", #base "_intp_1_2"           \
-    }                                                       \
-  }
-const BayerConverter kBayer[] = {
-    PPL_BAYER(yuv420p, BaylorToI420MMX), PPL_BAYER(yuyv422, BaylorToYUYVMMX),
-    PPL_BAYER(uyvy422, BaylorToUYVYMMX), PPL_BAYER(bgr24, BaylorToRGB24MMX),
-    PPL_BAYER(bgra, BaylorToRGB32MMX),
-};
-#undef PPL_BAYER
-
-struct ProgConverter {
-  Format from, to;
-  ProgFn fn;
-  const char* name;
-};
-#define PPL_PROG(from, to, fn) \
-  { Format::from, Format::to, fn, #fn }
-const ProgConverter kProg[] = {
-    PPL_PROG(yuyv422, yuv420p, YUYVToI420MMX),      PPL_PROG(uyvy422, yuv420p, UYVYToI420MMX),
-    PPL_PROG(yuyv422, bgr24, YUYVToRGB24MMX),       PPL_PROG(uyvy422, bgr24, UYVYToRGB24MMX),
-    PPL_PROG(yuyvyyyy, yuv420p, YUYVYYYYToI420MMX), PPL_PROG(uyvyyyyy, yuv420p, UYVYYYYYToI420MMX),
-    PPL_PROG(bgr24, bgra, RGB24ToRGB32MMX),
-};
-#undef PPL_PROG
-
-struct IntlConverter {
-  Format from, to;
-  IntlFn motion, still;
-  const char *motion_name, *still_name;
-};
-#define PPL_INTL(from, to, base) \
-  { Format::from, Format::to, base, base##_no_motion, #base, #base "_no_motion" }
-const IntlConverter kIntl[] = {
-    PPL_INTL(yuyv422, yuyv422, IntlYUYVToYUYVMMX), PPL_INTL(yuyv422, yuv420p, IntlYUYVToI420MMX),
-    PPL_INTL(yuyv422, bgr24, IntlYUYVToRGB24MMX),  PPL_INTL(uyvy422, uyvy422, IntlUYVYToUYVYMMX),
-    PPL_INTL(uyvy422, yuyv422, IntlUYVYToYUYVMMX), PPL_INTL(uyvy422, yuv420p, IntlUYVYToI420MMX),
-    PPL_INTL(uyvy422, bgr24, IntlUYVYToRGB24MMX),
-};
-#undef PPL_INTL
-
-[[noreturn]] void cannot_convert(Format from, Format to, bool interlaced) {
-  fail(bad_input, std::string("cannot convert ") + (interlaced ? "interlaced " : "") +
-                      format_name(from) + " to " + format_name(to) +
+[[noreturn]] void cannot_convert(Kind kind, Format from, Format to) {
+  fail(bad_input, "cannot convert " + kind_name(kind) + format_name(from) + " to " +
+                      format_name(to) +
+                      (kind == Kind::fields_still ? " without the motion test" : "") +
                       " (--help lists the conversions)");
+}
+
+const Conversion& conversion(Kind kind, Format from, Format to) {
+  const Conversion* c = find_conversion(kind, from, to);
+  if (!c) cannot_convert(kind, from, to);
+  return *c;
+}
+
+void check_scale(const Conversion& c, Scale s, const std::string& sizes) {
+  if (!c.converts_at(s))
+    fail(bad_input, describe(c) + " converts at " + scale_names(c) + " only" + sizes +
+                        " (--help lists the conversions)");
+}
+
+// Refuses the options that would have no effect on conversion c at these qualities: a
+// control that is silently ignored would make its user believe it acted.
+void check_options(const Options& o, const Conversion& c, const std::vector<uint32_t>& qualities) {
+  auto refuse = [&](const std::string& option, const std::string& why) {
+    fail(bad_input, option + " has no effect on " + describe(c) + ": " + why);
+  };
+  const char* mirror = o.hflip ? "--hflip" : o.vflip ? "--vflip" : nullptr;
+  // The controls of the Bayer pipeline; the substitute frame skips them and the mirrors.
+  const std::pair<bool, const char*> controls[] = {
+      {o.gain.has_value(), "--gain"},
+      {o.offset.has_value(), "--offset"},
+      {o.gamma.has_value(), "--gamma"},
+      {o.saturation.has_value(), "--saturation"},
+      {o.hue.has_value(), "--hue"},
+      {o.contrast.has_value(), "--contrast"},
+      {o.edge_threshold.has_value(), "--edge-threshold"},
+      {o.edge_factor.has_value(), "--edge-factor"},
+  };
+  const char* control = nullptr;
+  for (const auto& [given, name] : controls)
+    if (given && !control) control = name;
+
+  if (c.kind != Kind::bayer) {
+    if (o.quality) refuse("--quality", "it acts on Bayer input");
+    if (control) refuse(control, "it acts on Bayer input");
+  } else {
+    if (o.out_size) refuse("--out-size", "the output size of a Bayer frame follows --scale");
+    if (o.black_lines) refuse("--black-lines", "the output size of a Bayer frame follows --scale");
+    const bool demosaics =
+        std::any_of(qualities.begin(), qualities.end(), [](uint32_t q) { return q <= 3; });
+    if (!demosaics && (control || mirror))
+      refuse(control ? control : mirror, "quality " + std::to_string(qualities[0]) +
+                                             " gives the library's substitute frame of raw samples");
+    const bool q0 = std::find(qualities.begin(), qualities.end(), 0u) != qualities.end();
+    if (!q0 && (o.edge_threshold || o.edge_factor))
+      refuse(o.edge_threshold ? "--edge-threshold" : "--edge-factor",
+             "edge enhancement runs at quality 0 only (-q 0)");
+  }
+  if (mirror && !c.mirrors)
+    refuse(mirror, "the library does not mirror it (--help marks the conversions that mirror)");
+  if (o.motion_threshold && c.kind != Kind::fields)
+    refuse("--motion-threshold", c.kind == Kind::fields_still
+                                     ? "it sets the motion test, which takes PREV and no --no-motion"
+                                     : "it acts on interlaced fields with the motion test");
+  if (o.no_motion && c.kind != Kind::fields_still)
+    refuse("--no-motion", "it acts on interlaced fields");
 }
 
 void check_bayer_size(ppl_context* c, Size s) {
   if (!ppl_new_frame_size(c, s.w, s.h))
-    fail(bad_input, "the library refuses a " + size_text(s.w, s.h) +
-                        " Bayer frame: its width must be a multiple of 8 from 64 to 1280 and "
-                        "its height even from 12 to 1024");
+    fail(bad_input, "the library refuses a " + size_text(s) + " Bayer frame (it takes " +
+                        kBayerSizes + ")");
 }
 
-void check_yuv_sizes(ppl_context* c, Size in, Size out) {
-  if (!ppl_new_frame_sizes(c, in.w, in.h, out.w, out.h))
-    fail(bad_input,
-         "the library refuses " + size_text(in.w, in.h) + " -> " + size_text(out.w, out.h) +
-             " for YUV input; it accepts these input -> output sizes:\n" +
-             std::string(kYuvSizePairs, std::strlen(kYuvSizePairs) - 1));
+// The scale of a YUV size pair: the table's, which the library confirms.
+Scale yuv_scale(ppl_context* c, Size in, Size out) {
+  for (const SizePair& p : kYuvSizePairs)
+    if (p.takes(in, out)) {
+      if (!ppl_new_frame_sizes(c, in.w, in.h, out.w, out.h))
+        fail(bad_input, "the library refuses " + size_text(in) + " -> " + size_text(out));
+      return p.scale;
+    }
+  std::string sizes = conversions_help();
+  sizes.erase(0, sizes.find("  YUV, "));
+  fail(bad_input, "no conversion takes " + size_text(in) + " -> " + size_text(out) +
+                      " for YUV input; the sizes are:\n" + sizes.substr(0, sizes.size() - 1));
 }
 
 // ---- statistics --------------------------------------------------------------------
@@ -336,144 +434,126 @@ struct Target {
   std::string raw, png;  // png empty: no preview
 };
 
+// A library converter with its context, sizes and input.
+struct Call {
+  const Converter& conv;
+  ppl_context* c;
+  Size in, out;
+  Frames frames;
+
+  uint8_t operator()(uint8_t* dst) const { return conv.convert(c, frames, in, out, dst); }
+};
+
 // Runs a converter on zeroed output and reports its result: writes the frame and its
 // preview, or says why not. Returns the exit status of this conversion.
-template <class Convert>
-int convert_and_write(ppl_context* c, const char* name, const Target& t, bool bayer,
-                      Convert convert) {
+int convert_and_write(const Call& call, const Target& t, bool stats) {
   OutFile raw(t.raw);
   std::unique_ptr<OutFile> png = t.png.empty() ? nullptr : std::make_unique<OutFile>(t.png);
   Buffer out(frame_bytes(t.format, t.size.w, t.size.h));
-  const uint8_t r = convert(out.data());
+  const uint8_t r = call(out.data());
+  const std::string name = call.conv.name;
   if (r == 0 && out.all_zero()) {
-    note(std::string(name) +
-         " returned 0 and wrote nothing: the library converted nothing (the "
-         "converter may not be built yet, or not convert at this scale); " +
-         t.raw + " not written");
+    note(name + " returned 0 and wrote nothing: the library converted nothing; " + t.raw +
+         " not written");
     return library_zero;
   }
-  write_raw(raw, out.data(), out.size());
-  if (png)
-    write_preview(*png, picture_rgb(t.format, out.data(), t.size.w, t.size.h), t.size.w, t.size.h);
+  const std::vector<uint8_t> rgb =
+      png ? picture_rgb(t.format, out.data(), t.size.w, t.size.h) : std::vector<uint8_t>();
+  write_outputs(raw, out.data(), out.size(), png.get(), rgb, t.size.w, t.size.h);
   std::printf("wrote %s (%s %s, %zu bytes)%s%s\n", t.raw.c_str(), format_name(t.format),
-              size_text(t.size.w, t.size.h).c_str(), out.size(), png ? " and " : "",
+              size_text(t.size).c_str(), out.size(), png ? " and " : "",
               png ? t.png.c_str() : "");
   if (r == 0) {
-    note(std::string(name) +
-         " returned 0: the library wrote its substitute frame in place of "
-         "a conversion (qualities 4 and 5 give one, as does a processor without the vector "
+    note(name +
+         " returned 0: the library wrote its substitute frame in place of a conversion "
+         "(qualities 4 and 5 give one, as does a processor without the vector "
          "instructions); written as it is");
     return library_zero;
   }
-  if (bayer) print_stats(c);
+  if (stats) print_stats(call.c);
   return ok;
-}
-
-// A frame size at --scale (Bayer input is refused 4:1 before it gets here).
-Size scaled(Size in, Scale s) {
-  if (s == Scale::half) return {in.w / 2, in.h / 2};
-  if (s == Scale::quarter) return {in.w / 4, in.h / 4};
-  if (s == Scale::twice) return {in.w * 2, in.h * 2};
-  return in;
-}
-
-int scale_index(Scale s) { return s == Scale::half ? 1 : s == Scale::twice ? 2 : 0; }
-
-// The YUV or RGB24 converter of `table` for from -> to.
-template <class Converter, size_t N>
-const Converter& converter(const Converter (&table)[N], Format from, Format to, bool interlaced) {
-  for (const Converter& c : table)
-    if (c.from == from && c.to == to) return c;
-  cannot_convert(from, to, interlaced);
-}
-
-const BayerConverter& bayer_converter(Format to) {
-  for (const BayerConverter& b : kBayer)
-    if (b.to == to) return b;
-  cannot_convert(Format::bayer_bggr8, to, false);
-}
-
-void check_bayer_options(const Options& o) {
-  if (o.out_size || o.black_lines)
-    fail(bad_input,
-         "--out-size and --black-lines are for YUV input; the output size of a "
-         "Bayer frame follows --scale");
-  if (o.scale == Scale::quarter)
-    fail(bad_input, "Bayer input converts at 1:1, 2:1 and 1:2; 4:1 is for YUV input");
-}
-
-std::string png_path(const Options& o) {
-  if (o.no_png) return {};
-  return o.png.empty() ? o.output + ".png" : o.png;
 }
 
 // ---- an input file -----------------------------------------------------------------
 
 Size yuv_out_size(const Options& o, Size in) {
   if (o.out_size) {
-    if (o.black_lines || o.scale != Scale::full)
+    if (o.black_lines || o.scale)
       fail(bad_input, "give --out-size, or --scale and --black-lines, not both");
     return *o.out_size;
   }
-  Size s = scaled(in, o.scale);
+  Size s = scaled(in, o.scale.value_or(Scale::full));
   s.h += static_cast<uint32_t>(o.black_lines.value_or(0));
   return s;
 }
 
+// The input formats of a kind of conversion.
+std::vector<Format> inputs_of(Kind kind) {
+  std::vector<Format> from;
+  for (const Conversion& c : kConversions)
+    if (c.kind == kind) from.push_back(c.from);
+  return from;
+}
+
 int run_file(ppl_context* c, const Options& o) {
   const Format from = o.from.value_or(Format::bayer_bggr8);
-  const Format to = o.to.value_or(from == Format::bgr24 ? Format::bgra : Format::yuv420p);
+  const Format to = o.to.value_or(default_output(from));
   if (!o.size) fail(bad_input, "give the input frame's size with -s WxH");
   if (o.output.empty()) fail(bad_input, "give the output file with -o FILE");
+  if (o.out_dir) fail(bad_input, "-d has no effect on an input file: -o and --png name its output");
+  if (o.no_png && !o.png.empty()) fail(bad_input, "--png has no effect with --no-png");
+  if (!o.png.empty() && o.png == o.output) fail(bad_input, "-o and --png name the same file");
   const size_t files = o.inputs.size();
   if (files > 3)
     fail(bad_input, "too many input files: give one frame, or the fields EVEN ODD [PREV]");
-  const bool interlaced = files > 1;
-  if (interlaced && from != Format::yuyv422 && from != Format::uyvy422)
-    fail(bad_input, std::string(format_name(from)) + " input is one file; only yuyv422 and " +
-                        "uyvy422 come as two or three fields (EVEN ODD [PREV])");
+  const Kind kind = from == Format::bayer_bggr8 ? Kind::bayer
+                    : files == 1                ? Kind::progressive
+                    : files == 3 && !o.no_motion ? Kind::fields
+                                                 : Kind::fields_still;
+  const std::vector<Format> woven = inputs_of(Kind::fields);
+  if (files > 1 && std::find(woven.begin(), woven.end(), from) == woven.end())
+    fail(bad_input, std::string(format_name(from)) + " input is one file; interlaced fields " +
+                        "EVEN ODD [PREV] come as " + names_of(woven));
+  const Conversion& conv = conversion(kind, from, to);
   const Size in = *o.size;
-  const std::string frame_what = "a " + size_text(in.w, in.h) + " " + format_name(from) + " frame";
+  const std::string frame_what = "a " + size_text(in) + " " + format_name(from) + " frame";
 
-  if (from == Format::bayer_bggr8) {
-    check_bayer_options(o);
-    const BayerConverter& b = bayer_converter(to);
+  check_options(o, conv, {o.quality ? static_cast<uint32_t>(*o.quality) : ppl_quality(c)});
+  apply_controls(c, o);
+  const Target t0{to, {}, o.output, o.no_png ? "" : o.png.empty() ? o.output + ".png" : o.png};
+
+  if (kind == Kind::bayer) {
+    const Scale scale = o.scale.value_or(Scale::full);
+    check_scale(conv, scale, "");
     check_bayer_size(c, in);
     Buffer src = read_frame(o.inputs[0], frame_bytes(from, in.w, in.h), frame_what);
-    const int k = scale_index(o.scale);
-    const Target t{to, scaled(in, o.scale), o.output, png_path(o)};
-    return convert_and_write(c, b.name[k], t, true, [&](uint8_t* dst) {
-      return b.fn[k](c, src.data(), dst, in.w, in.h);
-    });
+    Target t = t0;
+    t.size = scaled(in, scale);
+    const Converter& fn = conv.at[static_cast<int>(scale)];
+    return convert_and_write({fn, c, in, t.size, {src.data()}}, t, true);
   }
 
-  const Size out = yuv_out_size(o, in);
-  const Target t{to, out, o.output, png_path(o)};
-  if (!interlaced) {
-    const ProgConverter& p = converter(kProg, from, to, false);
-    check_yuv_sizes(c, in, out);
+  Target t = t0;
+  t.size = yuv_out_size(o, in);
+  const Scale scale = yuv_scale(c, in, t.size);
+  check_scale(conv, scale,
+              "; " + size_text(in) + " -> " + size_text(t.size) + " is " + scale_name(scale));
+  const Converter& fn = conv.at[static_cast<int>(scale)];
+  if (kind == Kind::progressive) {
     Buffer src = read_frame(o.inputs[0], frame_bytes(from, in.w, in.h), frame_what);
-    return convert_and_write(c, p.name, t, false, [&](uint8_t* dst) {
-      return p.fn(c, src.data(), dst, in.w, in.h, out.w, out.h);
-    });
+    return convert_and_write({fn, c, in, t.size, {src.data()}}, t, false);
   }
 
-  const IntlConverter& p = converter(kIntl, from, to, true);
-  check_yuv_sizes(c, in, out);
   const uint64_t field = field_bytes(in.w, in.h);
-  const std::string field_what = "a field of a " + size_text(in.w, in.h) + " interlaced frame";
+  const std::string field_what = "a field of a " + size_text(in) + " interlaced frame";
   Buffer even = read_frame(o.inputs[0], field, field_what);
   Buffer odd = read_frame(o.inputs[1], field, field_what);
-  const bool motion = files == 3 && !o.no_motion;
-  // Without motion the previous field is not read; the odd one stands in for the pointer.
-  Buffer prev = files == 3 ? read_frame(o.inputs[2], field, field_what) : Buffer(0);
-  const uint8_t* prev_data = files == 3 ? prev.data() : odd.data();
-  const IntlFn fn = motion ? p.motion : p.still;
-  return convert_and_write(c, motion ? p.motion_name : p.still_name, t, false,
-                           [&](uint8_t* dst) {
-                             return fn(c, prev_data, even.data(), odd.data(), dst, in.w, in.h,
-                                       out.w, out.h);
-                           });
+  // Without the motion test the previous field is not read: the odd one stands in for
+  // the pointer.
+  Buffer prev = kind == Kind::fields ? read_frame(o.inputs[2], field, field_what) : Buffer(0);
+  const uint8_t* prev_data = kind == Kind::fields ? prev.data() : odd.data();
+  return convert_and_write({fn, c, in, t.size, {nullptr, prev_data, even.data(), odd.data()}},
+                           t, false);
 }
 
 // ---- the embedded test chart -------------------------------------------------------
@@ -553,66 +633,78 @@ int run_chart(ppl_context* c, const Options& o) {
     fail(bad_input, "the embedded chart is a bayer_bggr8 frame; -f needs an input file");
   if (!o.output.empty() || !o.png.empty())
     fail(bad_input, "-o and --png name the output of an input file; the chart's go into -d DIR");
-  check_bayer_options(o);
-  const Size in = o.size.value_or(Size{640, 480});
-  check_bayer_size(c, in);
-  std::vector<Format> formats = {Format::yuv420p, Format::bgr24};
-  if (o.to) formats = {*o.to};
-  for (Format f : formats) bayer_converter(f);
+  // Every Bayer conversion the library offers, at each of its scales, unless -t and
+  // --scale narrow them.
+  std::vector<const Conversion*> convs;
+  for (const Conversion& conv : kConversions)
+    if (conv.kind == Kind::bayer && (!o.to || conv.to == *o.to)) convs.push_back(&conv);
+  if (convs.empty()) cannot_convert(Kind::bayer, Format::bayer_bggr8, *o.to);
   std::vector<uint32_t> qualities = {0, 1, 2, 3};
   if (o.quality) qualities = {static_cast<uint32_t>(*o.quality)};
+  for (const Conversion* conv : convs) {
+    if (o.scale) check_scale(*conv, *o.scale, "");
+    check_options(o, *conv, qualities);
+  }
+  apply_controls(c, o);
+  const Size in = o.size.value_or(Size{640, 480});
+  check_bayer_size(c, in);
 
+  const std::string out_dir = o.out_dir.value_or("orvelin-out");
   std::error_code ec;
-  std::filesystem::create_directories(o.out_dir, ec);
-  if (ec) fail(cannot_write, "cannot create the directory '" + o.out_dir + "': " + ec.message());
-  const std::string dir = o.out_dir + "/";
-  const std::string wxh = std::to_string(in.w) + "x" + std::to_string(in.h);
+  std::filesystem::create_directories(out_dir, ec);
+  if (ec) fail(cannot_write, "cannot create the directory '" + out_dir + "': " + ec.message());
+  const std::string dir = out_dir + "/";
+  auto wxh = [](Size s) { return std::to_string(s.w) + "x" + std::to_string(s.h); };
 
   std::vector<uint8_t> picture, mosaic;
   make_chart(in.w, in.h, picture, mosaic);
   {
-    OutFile raw(dir + "chart-" + wxh + ".bayer_bggr8");
+    OutFile raw(dir + "chart-" + wxh(in) + ".bayer_bggr8");
     std::unique_ptr<OutFile> png =
-        o.no_png ? nullptr : std::make_unique<OutFile>(dir + "chart-" + wxh + ".png");
-    write_raw(raw, mosaic.data(), mosaic.size());
-    if (png) write_preview(*png, picture, in.w, in.h);
+        o.no_png ? nullptr : std::make_unique<OutFile>(dir + "chart-" + wxh(in) + ".png");
+    write_outputs(raw, mosaic.data(), mosaic.size(), png.get(), picture, in.w, in.h);
     std::printf("wrote %s (the chart's mosaic)%s\n", raw.path().c_str(),
                 png ? (" and " + png->path() + " (its picture)").c_str() : "");
   }
 
-  const Size out = scaled(in, o.scale);
-  const std::string out_wxh = std::to_string(out.w) + "x" + std::to_string(out.h);
-  const int k = scale_index(o.scale);
   Buffer src(mosaic.size());
   int status = ok;
   int converted = 0, tried = 0;
   for (uint32_t q : qualities) {
     if (!ppl_set_quality(c, q)) refused("--quality " + std::to_string(q), "0..5");
     std::printf("\nquality %u:\n", q);
-    bool stats_shown = false;
-    for (Format f : formats) {
-      const BayerConverter& b = bayer_converter(f);
-      const std::string name =
-          dir + "chart-q" + std::to_string(q) + "-" + out_wxh + "." + format_name(f);
-      const Target t{f, out, name, o.no_png ? "" : name + ".png"};
-      // The converter corrects its source in place: every run starts from the pristine chart.
-      std::memcpy(src.data(), mosaic.data(), mosaic.size());
-      const int s = convert_and_write(c, b.name[k], t, false, [&](uint8_t* dst) {
-        return b.fn[k](c, src.data(), dst, in.w, in.h);
-      });
-      if (s == ok && !stats_shown) {
-        print_stats(c);
-        stats_shown = true;
+    bool stats_shown = false;  // the statistics are the same at every scale and output
+    for (Scale scale : kAllScales) {
+      if (o.scale && scale != *o.scale) continue;
+      const Size out = scaled(in, scale);
+      for (const Conversion* conv : convs) {
+        if (!conv->converts_at(scale)) continue;
+        const std::string name =
+            dir + "chart-q" + std::to_string(q) + "-" + wxh(out) + "." + format_name(conv->to);
+        const Target t{conv->to, out, name, o.no_png ? "" : name + ".png"};
+        // The converter corrects its source in place: every run starts from the pristine
+        // chart.
+        std::memcpy(src.data(), mosaic.data(), mosaic.size());
+        const Call call{conv->at[static_cast<int>(scale)], c, in, out, {src.data()}};
+        const int s = convert_and_write(call, t, !stats_shown);
+        stats_shown = stats_shown || s == ok;
+        ++tried;
+        converted += s == ok;
+        status = std::max(status, s);
       }
-      ++tried;
-      converted += s == ok;
-      status = std::max(status, s);
     }
   }
-  // The chart shows what the library converts: conversions it does not offer are
-  // reported above but do not fail the run.
-  std::printf("\n%d of %d conversions written to %s\n", converted, tried, o.out_dir.c_str());
-  if (status == library_zero && converted > 0) status = ok;
+  std::printf("\n%d of %d conversions written to %s\n", converted, tried, out_dir.c_str());
+  return status;
+}
+
+// Flushes the standard output: what it printed is part of the result.
+int finish(int status) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "orvelin-convert: cannot write the standard output: %s\n",
+                 std::strerror(errno));
+    return cannot_write;
+  }
   return status;
 }
 
@@ -627,13 +719,10 @@ int main(int argc, char** argv) {
     if (!e.empty()) fail(bad_input, e + " (see --help)");
     if (o.help) {
       std::fputs(usage().c_str(), stdout);
-      return ok;
+      return finish(ok);
     }
     Context ctx;
-    apply_controls(ctx.get(), o);
-    const int status = o.inputs.empty() ? run_chart(ctx.get(), o) : run_file(ctx.get(), o);
-    if (std::fflush(stdout) != 0) return cannot_write;
-    return status;
+    return finish(o.inputs.empty() ? run_chart(ctx.get(), o) : run_file(ctx.get(), o));
   } catch (const Failure& f) {
     std::fflush(stdout);
     note(f.message);

@@ -60,14 +60,22 @@ std::vector<uint8_t> picture_rgb(Format f, const uint8_t* frame, uint32_t w, uin
   return rgb;
 }
 
-std::string write_png(std::FILE* file, const std::vector<uint8_t>& rgb, uint32_t w, uint32_t h) {
+std::string encode_png(const std::vector<uint8_t>& rgb, uint32_t w, uint32_t h,
+                       std::vector<uint8_t>& png) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   image.width = w;
   image.height = h;
   image.format = PNG_FORMAT_RGB;
-  if (!png_image_write_to_stdio(&image, file, 0, rgb.data(), 0, nullptr)) return image.message;
+  // The first call measures, the second writes.
+  png_alloc_size_t bytes = 0;
+  if (!png_image_write_to_memory(&image, nullptr, &bytes, 0, rgb.data(), 0, nullptr))
+    return image.message;
+  png.resize(bytes);
+  if (!png_image_write_to_memory(&image, png.data(), &bytes, 0, rgb.data(), 0, nullptr))
+    return image.message;
+  png.resize(bytes);
   return {};
 }
 

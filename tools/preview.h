@@ -1,7 +1,6 @@
 // PNG previews of the output frames.
 #pragma once
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,8 +13,9 @@ namespace tool {
 // BT.601 with studio range (Y 16..235), the library's YUV.
 std::vector<uint8_t> picture_rgb(Format f, const uint8_t* frame, uint32_t w, uint32_t h);
 
-// Writes top-down RGB rows as a PNG to an open file; returns an error message, empty on
-// success. The file stays open.
-std::string write_png(std::FILE* file, const std::vector<uint8_t>& rgb, uint32_t w, uint32_t h);
+// Encodes top-down RGB rows as a PNG into `png`; returns an error message, empty on
+// success. The caller writes the bytes, so that a failed write reports its own reason.
+std::string encode_png(const std::vector<uint8_t>& rgb, uint32_t w, uint32_t h,
+                       std::vector<uint8_t>& png);
 
 }  // namespace tool

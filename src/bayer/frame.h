@@ -96,7 +96,7 @@ struct frame {
 
   // Raw-sample correction by row parity and place in a group of four samples (see
   // correction.h, correct_bytes).
-  const correction_table* correction;
+  correction_tables correction;
   // The green stage's gradient threshold.
   V grad30;
   // Edge enhancement: threshold, and the factor scaled for an exact high-word product.
@@ -170,7 +170,7 @@ void frame_setup(frame<Path, Fam>& f, ppl_context* ctx, uint8_t* src) {
   f.ring[ring_luma] = ctx->line_ring1;
   f.ring[ring_family0] = ctx->line_ring3;
   f.ring[ring_family1] = ctx->line_ring3 + ring_rows<Fam>(ring_family0) * ring_row_bytes;
-  f.correction = &correction_for(ctx, correction_key_of(ctx, par));
+  f.correction = correction_for(ctx, correction_key_of(ctx, par));
   const auto& k = Path::constants();
   f.grad30 = load<V>(k.k_green_grad_threshold30);
   f.edge_threshold = load<V>(par.edge_threshold_vec);

@@ -34,9 +34,8 @@ struct i420_family {
   static constexpr int ring_luma_final = ring_family0, ring_chroma = ring_family1;
   static constexpr int ring_rows[family_rings] = {3, 3};
 
-  template <class Path>
-  struct state {
-    yuv_coefs<typename Path::V> yuv;
+  // Where the output goes; the block output keeps a copy of it in registers.
+  struct geometry {
     plane luma, chroma;  // the Y plane, the U plane (the V plane vdist after it)
     int vdist;
     int wo, cw;
@@ -52,6 +51,10 @@ struct i420_family {
 
     uint8_t* yrow(int r) const { return luma.row(r); }
     uint8_t* crow(int i) const { return chroma.row(i); }
+  };
+  template <class Path>
+  struct state : geometry {
+    yuv_coefs<typename Path::V> yuv;
   };
 
   template <class F>
@@ -126,16 +129,6 @@ struct i420_family {
                            chroma_ring_sink<B>{f.template ring_row_at<ring_chroma>(y).row});
     }
   }
-  // fn(full, hm) with the frame's choice as types; rows that store nothing into the
-  // planes need neither.
-  template <bool Planes, class F, class Fn>
-  static void sink_kind(const F& f, Fn&& fn) {
-    using yes = std::true_type;
-    using no = std::false_type;
-    if (!Planes || f.out.mode != 0) fn(no{}, no{});
-    else if (f.out.hm) fn(yes{}, yes{});
-    else fn(yes{}, no{});
-  }
   // fn(sink) with the colour sink of row y.
   template <int Q, bool Even, class F, class Fn>
   static void colour_row(F& f, int y, Fn&& fn) {
@@ -209,8 +202,8 @@ struct i420_family {
     // is the mean of the pair's rows.
     const int off = widened_at<HM>(s.wo, 2 * B * b, a0, a1);
     widened_at<HM>(s.wo, 2 * B * b, b0, b1);
-    store_widened(s.wy[0], off, a0), store_widened(s.wy[0], off + B, a1);
-    store_widened(s.wy[1], off, b0, a0), store_widened(s.wy[1], off + B, b1, a1);
+    store_widened(s.wy[0], off, a0, a1);
+    store_widened_below(s.wy[1], off, b0, b1, a0, a1);
     const int coff = HM ? s.cw - B * (b + 1) : B * b;
     for (int plane = 0; plane < 2; ++plane) {
       const V cur = plane ? odd_px(cc) : even_px(cc), prev = plane ? odd_px(pcc) : even_px(pcc);
@@ -230,8 +223,8 @@ struct i420_family {
   template <int Q, bool HM, class F>
   static void output_t(F& f, int p, int b0, int e) {
     using V = typename F::V;
-    // A copy of the state: the plane rows then stay in registers across the stores.
-    const state<typename F::path> s = f.out;
+    // A copy of the geometry: the plane rows then stay in registers across the stores.
+    const geometry s = f.out;
     constexpr int yr = Q == 0 ? ring_luma_final : ring_luma;
     const int y = 2 * p;
     const auto l0 = f.template ring_row_at<yr>(y), l1 = f.template ring_row_at<yr>(y + 1);
@@ -273,36 +266,26 @@ struct i420_family {
   template <class F, class Rows>
   static void cell_row(F& f, Rows&& rows) {
     const auto& s = f.out;
-    switch (s.mode) {
-      case 0: s.hm ? cells<0, true>(f, rows) : cells<0, false>(f, rows); break;
-      case 1: s.hm ? cells<1, true>(f, rows) : cells<1, false>(f, rows); break;
-      case 2:
-        if (s.put_y || s.put_c) s.hm ? cells<2, true>(f, rows) : cells<2, false>(f, rows);
-        break;
-      default: s.hm ? cells<-1, true>(f, rows) : cells<-1, false>(f, rows); break;
-    }
+    // A line pair that 4:1 leaves out.
+    if (s.mode == 2 && !(s.put_y || s.put_c)) return;
+    mode_kind(f, [&](auto mode, auto hm) {
+      cells<decltype(mode)::value, decltype(hm)::value>(f, rows);
+    });
   }
   template <int Mode, bool HM, class F, class Rows>
   static void cells(F& f, Rows& rows) {
     using V = typename F::V;
     const auto& s = f.out;
-    const V cy0 = s.yuv.cy[0], cy1 = s.yuv.cy[1], cy2 = s.yuv.cy[2], yoff = s.yuv.y_offset;
     const bool chroma = Mode <= 0 || s.put_c;
     V py0 = zero<V>(), py1 = zero<V>(), pc = zero<V>();
-    for (int b = 0; b < f.n; ++b) {
-      const row_pair<V> r = rows(b);
-      const quad<V> q = quad_block(r.r0, r.r1);
-      const V base = add16(add16(mullo16(cy0, q.r), mullo16(cy2, q.b)), yoff);
-      auto luma = [&](V g) { return srai16<6>(add16(base, mullo16(cy1, g))); };
-      const V ya = luma(q.ga);
-      const V cc = chroma ? chroma_out(chroma_bytes(s.yuv, q.r, q.ga, q.b)) : zero<V>();
+    cell_run(s.yuv, f.n, rows, [&](int b, const cell_yuv<V>& c) PPL_LAMBDA {
+      const V cc = chroma ? c.chroma() : zero<V>();
       if constexpr (Mode == 1) {
-        emit_half<HM>(s, b, luma_clamp(packus16(ya, zero<V>())), cc);
+        emit_half<HM>(s, b, c.mean_green_luma(), cc);
       } else if constexpr (Mode == 2) {
-        emit_quarter<HM>(s, b, luma_clamp(low_even(packus16(ya, zero<V>()))), cc);
+        emit_quarter<HM>(s, b, low_even(c.mean_green_luma()), cc);
       } else {
-        const V y0 = luma_clamp(interleave_packus16(ya, luma(q.gb)));
-        const V y1 = luma_clamp(interleave_packus16(luma(q.gr), ya));
+        const V y0 = c.row0(), y1 = c.row1();
         if constexpr (Mode == 0) {
           emit_full<HM>(s, b, y0, y1, cc);
         } else {
@@ -311,7 +294,7 @@ struct i420_family {
           py0 = y0, py1 = y1, pc = cc;
         }
       }
-    }
+    });
   }
 
   // ---- qualities 4 and 5 ---------------------------------------------------------------------

@@ -21,10 +21,12 @@ template <class V> inline V clamp_u8(V x) {
 }
 
 // ---- raw-sample correction -------------------------------------------------------------
-// A sample becomes a byte of the table of its row and column parity (correction.h).
-// Four samples from an even column corrected at once: each of the four tables of the row
-// holds the corrected byte at its place in the group (little-endian), so the group is the
-// or of four lookups, each a load folded into the or.
+// A sample becomes a byte of the tables of its row parity (correction.h): eight samples
+// from an even column at once, four lookups of pairs or eight of samples.
+PPL_STAGE uint64_t correct_u64(const uint16_t (&t)[65536], uint64_t x) {
+  return uint64_t{t[x & 0xffff]} | uint64_t{t[(x >> 16) & 0xffff]} << 16 |
+         uint64_t{t[(x >> 32) & 0xffff]} << 32 | uint64_t{t[x >> 48]} << 48;
+}
 PPL_STAGE uint32_t correct_group(const uint32_t (&t)[4][256], uint32_t x) {
   return t[0][x & 0xff] | t[1][(x >> 8) & 0xff] | t[2][(x >> 16) & 0xff] | t[3][x >> 24];
 }
@@ -33,25 +35,24 @@ PPL_STAGE uint64_t correct_u64(const uint32_t (&t)[4][256], uint64_t x) {
          uint64_t{correct_group(t, static_cast<uint32_t>(x >> 32))} << 32;
 }
 
-// n bytes of a row (n a multiple of 8, from an even column) corrected in place, four
-// samples to a store. The stages read the corrected blocks of an interior run only once
-// the whole run is corrected, so that no load waits for the stores before it.
-PPL_STAGE void correct_bytes(uint8_t* p, int n, const uint32_t (&t)[4][256]) {
+// n bytes of a row (n a multiple of 8, from an even column) corrected in place. The
+// stages read the corrected blocks of an interior run only once the whole run is
+// corrected, so that no load waits for the stores before it.
+template <class T>
+PPL_STAGE void correct_bytes(uint8_t* p, int n, const T& t) {
 #pragma GCC unroll 2
   for (int h = 0; h < n; h += 8) {
     uint64_t x;
     std::memcpy(&x, p + h, 8);
-    const uint32_t lo = correct_group(t, static_cast<uint32_t>(x));
-    const uint32_t hi = correct_group(t, static_cast<uint32_t>(x >> 32));
-    std::memcpy(p + h, &lo, 4);
-    std::memcpy(p + h + 4, &hi, 4);
+    x = correct_u64(t, x);
+    std::memcpy(p + h, &x, 8);
   }
 }
 // The same one block at a time, each stored as one vector: the border kernels read the
 // blocks they correct straight away, and a block load is then served from its store
-// rather than waiting for four stores to reach the cache.
-template <class V>
-PPL_STAGE void correct_blocks_v(uint8_t* p, int n, const uint32_t (&t)[4][256]) {
+// rather than waiting for several stores to reach the cache.
+template <class V, class T>
+PPL_STAGE void correct_blocks_v(uint8_t* p, int n, const T& t) {
   for (int h = 0; h < n; h += V::bytes) {
     uint64_t x[V::bytes / 8];
     std::memcpy(x, p + h, sizeof x);
@@ -68,13 +69,17 @@ template <bool Vec = false, class F>
 PPL_STAGE void correct_blocks(F& f, int y, int k0, int k1) {
   uint8_t* const p = f.src_at(y, k0);
   const int n = F::B * (k1 - k0);
-  if constexpr (Vec) {
-    correct_blocks_v<typename F::V>(p, n, (*f.correction)[0]);
-    correct_blocks_v<typename F::V>(p + f.W, n, (*f.correction)[1]);
-  } else {
-    correct_bytes(p, n, (*f.correction)[0]);
-    correct_bytes(p + f.W, n, (*f.correction)[1]);
-  }
+  auto rows = [&](const auto& t) PPL_LAMBDA {
+    if constexpr (Vec) {
+      correct_blocks_v<typename F::V>(p, n, t[0]);
+      correct_blocks_v<typename F::V>(p + f.W, n, t[1]);
+    } else {
+      correct_bytes(p, n, t[0]);
+      correct_bytes(p + f.W, n, t[1]);
+    }
+  };
+  if (f.correction.pairs) rows(*f.correction.pairs);
+  else rows(*f.correction.samples);
 }
 
 // ---- runs over a row of blocks ---------------------------------------------------------------
@@ -521,6 +526,33 @@ PPL_STAGE void rgb_quad(const rgb_coefs<V>& k, const quad<V>& q, rgb_eo<V>& row0
   row0.b[0] = row0.b[1] = row1.b[0] = row1.b[1] = b;
   row0.g[0] = ga, row0.g[1] = green(q.gb);
   row1.g[0] = green(q.gr), row1.g[1] = ga;
+}
+
+// The YUV of the cells of one block, formed as a family needs it: the luma words of a
+// pixel of green g with its cell's R and B, the luma bytes of the cells' mean-green (B
+// and R) pixels, of both rows at full size, and the output chroma bytes of the cells
+// (U0 V0 U1 V1 ..., from the mean green).
+template <class V>
+struct cell_yuv {
+  const yuv_coefs<V>& k;
+  quad<V> q;
+  V base, cy1;  // the R and B terms with the offset, and the green weight
+  PPL_STAGE V luma(V g) const { return srai16<6>(add16(base, mullo16(cy1, g))); }
+  PPL_STAGE V mean_green_luma() const { return luma_clamp(packus16(luma(q.ga), zero<V>())); }
+  PPL_STAGE V row0() const { return luma_clamp(interleave_packus16(luma(q.ga), luma(q.gb))); }
+  PPL_STAGE V row1() const { return luma_clamp(interleave_packus16(luma(q.gr), luma(q.ga))); }
+  PPL_STAGE V chroma() const { return chroma_out(chroma_bytes(k, q.r, q.ga, q.b)); }
+};
+// fn(b, cells) for the blocks [0, n) of a line pair, whose corrected rows rows(b) returns.
+// The luma weights stay in registers across the family's stores.
+template <class V, class Rows, class Fn>
+PPL_STAGE void cell_run(const yuv_coefs<V>& k, int n, Rows& rows, Fn&& fn) {
+  const V cy0 = k.cy[0], cy1 = k.cy[1], cy2 = k.cy[2], yoff = k.y_offset;
+  for (int b = 0; b < n; ++b) {
+    const row_pair<V> r = rows(b);
+    const quad<V> q = quad_block(r.r0, r.r1);
+    fn(b, cell_yuv<V>{k, q, add16(add16(mullo16(cy0, q.r), mullo16(cy2, q.b)), yoff), cy1});
+  }
 }
 
 }  // namespace orvelin::bayer

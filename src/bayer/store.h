@@ -1,8 +1,10 @@
 // Storing finished pixels of the Bayer engine, for every output family: a group of bytes
-// placed in its row with or without h_mirror, the byte movers that decimation needs, and
-// the 1:2 widening of a block row with the rows 1:2 adds between rows.
+// placed in its row with or without h_mirror, the byte movers that decimation needs, the
+// 1:2 widening of a block row with the rows 1:2 adds between rows, and the interleaving
+// of luma and chroma into packed 4:2:2 rows.
 #pragma once
 #include <cstdint>
+#include <type_traits>
 
 #include "bayer/frame.h"
 #include "bayer/rows.h"
@@ -52,9 +54,10 @@ inline int widened_at(int len, int col, V& lo, V& hi) {
   }
 }
 
-// A widened row's bytes v at byte off: the row itself, the row that 1:2 adds before it
-// (the mean with the row before, read back from the output or given as above), and the
-// repeated last row.
+// A widened row's bytes at byte off (one vector, or two after each other): the row
+// itself, the row that 1:2 adds before it (the mean with the row before, read back from
+// the output, or given as above for the second row of a line pair, whose row before is
+// the first) and the repeated last row.
 template <class V>
 PPL_STAGE void store_widened(const widened_row& r, int off, V v) {
   store(r.out + off, v);
@@ -62,10 +65,105 @@ PPL_STAGE void store_widened(const widened_row& r, int off, V v) {
   if (r.copy) store(r.copy + off, v);
 }
 template <class V>
-PPL_STAGE void store_widened(const widened_row& r, int off, V v, V above) {
-  store(r.out + off, v);
-  store(r.btw + off, avg_u8(above, v));
-  if (r.copy) store(r.copy + off, v);
+PPL_STAGE void store_widened(const widened_row& r, int off, V lo, V hi) {
+  constexpr int B = V::bytes;
+  store(r.out + off, lo), store(r.out + off + B, hi);
+  if (r.btw) {
+    store(r.btw + off, avg_u8(load<V>(r.prev + off), lo));
+    store(r.btw + off + B, avg_u8(load<V>(r.prev + off + B), hi));
+  }
+  if (r.copy) store(r.copy + off, lo), store(r.copy + off + B, hi);
+}
+template <class V>
+PPL_STAGE void store_widened_below(const widened_row& r, int off, V lo, V hi, V above_lo,
+                                   V above_hi) {
+  constexpr int B = V::bytes;
+  store(r.out + off, lo), store(r.out + off + B, hi);
+  store(r.btw + off, avg_u8(above_lo, lo)), store(r.btw + off + B, avg_u8(above_hi, hi));
+  if (r.copy) store(r.copy + off, lo), store(r.copy + off + B, hi);
+}
+
+// fn(full, hm) with a family's choice of sinks as types: full where a stage stores a
+// full-size frame's rows straight into the output (Direct, and mode 0), hm the mirror
+// of those stores; rows that store nothing into the output need neither.
+template <bool Direct, class F, class Fn>
+inline void sink_kind(const F& f, Fn&& fn) {
+  using yes = std::true_type;
+  using no = std::false_type;
+  if (!Direct || f.out.mode != 0) fn(no{}, no{});
+  else if (f.out.hm) fn(yes{}, yes{});
+  else fn(yes{}, no{});
+}
+
+// fn(mode, hm) with the frame's decimation mode and h_mirror as types.
+template <class F, class Fn>
+inline void mode_kind(const F& f, Fn&& fn) {
+  auto with = [&](auto mode) {
+    if (f.out.hm) fn(mode, std::true_type{});
+    else fn(mode, std::false_type{});
+  };
+  switch (f.out.mode) {
+    case 0: with(std::integral_constant<int, 0>{}); break;
+    case 1: with(std::integral_constant<int, 1>{}); break;
+    case 2: with(std::integral_constant<int, 2>{}); break;
+    default: with(std::integral_constant<int, -1>{}); break;
+  }
+}
+
+// ---- packed 4:2:2 ----------------------------------------------------------------------------
+// The byte orders of a packed 4:2:2 row: YUYV (Y0 U Y1 V) and UYVY (U Y0 V Y1). A group of
+// pixels is its luma bytes y (one a pixel) and its (U, V) pairs c (one word a pixel pair).
+enum class packed_order { yuyv, uyvy };
+
+// Words 0, 2, 4, ... moved to the low half: the pairs of every other pixel pair.
+template <class V> inline V low_even_words(V v) {
+  return packs32(srai32<16>(slli32<16>(v)), zero<V>());
+}
+
+// 1:2 widening of (U, V) pairs, as widen does it for bytes: pair i at word 2i + 1, the
+// mean of pairs i - 1 and i at word 2i; prev is the block before.
+template <class V> inline void widen_pairs(V c, V prev, V& lo, V& hi) {
+  const V a = avg_u8(bytes_before<2>(prev, c), c);
+  lo = unpacklo16(a, c);
+  hi = unpackhi16(a, c);
+}
+
+// The packed bytes of V::bytes pixels, the first half in lo, the second in hi.
+template <packed_order O, class V> inline void interleave_422(V y, V c, V& lo, V& hi) {
+  if constexpr (O == packed_order::yuyv) lo = unpacklo8(y, c), hi = unpackhi8(y, c);
+  else lo = unpacklo8(c, y), hi = unpackhi8(c, y);
+}
+
+// h_mirror of the first K pixels of a group: their luma reversed and their pairs reversed
+// as pairs (U stays before V), back at the low end. A pair so keeps the chroma of its
+// left source pixel, which is now its right one.
+template <int K, class V> inline void mirror_422(V& y, V& c) {
+  y = shr_bytes<V::bytes - K>(reverse_bytes(y));
+  c = shr_bytes<V::bytes - K>(reverse_words(c));
+}
+
+// The first K pixels of a group (K even, at most V::bytes) at pixel column col of a
+// packed row of len pixels; with h_mirror at the mirrored column.
+template <int K, bool HM, packed_order O, class V>
+inline void put_422(uint8_t* row, int len, int col, V y, V c) {
+  if constexpr (HM) mirror_422<K>(y, c);
+  V lo, hi;
+  interleave_422<O>(y, c, lo, hi);
+  uint8_t* const p = row + 2 * (HM ? len - col - K : col);
+  if constexpr (K == V::bytes) {
+    store(p, lo);
+    store(p + K, hi);
+  } else {
+    store_low<2 * K>(p, lo);
+  }
+}
+// The packed bytes lo, hi of a whole group at pixel column col of a row of len pixels, in
+// memory order, and their byte offset (for store_widened).
+template <bool HM, packed_order O, class V>
+inline int packed_at(int len, int col, V y, V c, V& lo, V& hi) {
+  if constexpr (HM) mirror_422<V::bytes>(y, c);
+  interleave_422<O>(y, c, lo, hi);
+  return 2 * (HM ? len - col - V::bytes : col);
 }
 
 // ---- packed pixels: B, G, R (3 bytes) or B, G, R, 0 (4 bytes) -----------------------------------

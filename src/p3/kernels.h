@@ -1,16 +1,22 @@
 // The border kernels of the Bayer families on the 8-pixel path, by name.
 #pragma once
 #include "bayer/i420.h"
+#include "bayer/packed.h"
 #include "bayer/rgb.h"
 #include "p3/path.h"
 
 namespace orvelin {
 
-extern const bayer::border_kernel<P3, bayer::i420_family> blrtoi420_p3_kernels[bayer::kernel_count];
+using bayer_yuyv = bayer::packed_family<bayer::packed_order::yuyv>;
+using bayer_uyvy = bayer::packed_family<bayer::packed_order::uyvy>;
+using bayer_rgb24 = bayer::rgb_family<3>;
+using bayer_rgb32 = bayer::rgb_family<4>;
 
-extern const bayer::border_kernel<P3, bayer::rgb_family<3>>
-    blrtorgb24_p3_kernels[bayer::kernel_count];
-extern const bayer::border_kernel<P3, bayer::rgb_family<4>>
-    blrtorgb32_p3_kernels[bayer::kernel_count];
+extern const bayer::border_kernel<P3, bayer::i420_family> blrtoi420_p3_kernels[bayer::kernel_count];
+extern const bayer::border_kernel<P3, bayer_yuyv> blrtoyuyv_p3_kernels[bayer::kernel_count];
+extern const bayer::border_kernel<P3, bayer_uyvy> blrtouyvy_p3_kernels[bayer::kernel_count];
+
+extern const bayer::border_kernel<P3, bayer_rgb24> blrtorgb24_p3_kernels[bayer::kernel_count];
+extern const bayer::border_kernel<P3, bayer_rgb32> blrtorgb32_p3_kernels[bayer::kernel_count];
 
 }  // namespace orvelin

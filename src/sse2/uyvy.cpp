@@ -1,12 +1,24 @@
-// Bayer to UYVY, 16-pixel path: not built yet.
+// Bayer to UYVY on the 16-pixel path.
+#include <cstdint>
+
+#include "sse2/kernels.h"
 #include "core/drivers.h"
 #include "sse2/path.h"
 
 namespace orvelin {
 
-uint8_t blrtouyvy_sse2(ppl_context* ctx, uint8_t*, uint8_t*) { return unbuilt_driver<Sse2>(ctx); }
+const bayer::border_kernel<Sse2, bayer_uyvy> blrtouyvy_sse2_kernels[bayer::kernel_count] =
+    PPL_BAYER_KERNEL_TABLE(blrtouyvy_sse2, Sse2, bayer_uyvy);
+
+uint8_t blrtouyvy_sse2(ppl_context* ctx, uint8_t* src, uint8_t* dst) {
+  return bayer::bayer_frame_driver<Sse2, bayer_uyvy>(ctx, src, {dst}, blrtouyvy_sse2_kernels);
+}
+
+// Whole 16-pixel blocks: the walk then covers every column, at every quality and mode.
+// The packed rows are stored block by block without alignment, so their width needs no
+// more; a width 8 more than a multiple of 16 goes to the 8-pixel path.
 bool blrtouyvy_sse2_eligible(const ppl_context* ctx, const frame_ptrs& p) {
-  return sse2_base_eligible(ctx, p);
+  return sse2_base_eligible(ctx, p) && ctx->in_width % 16 == 0;
 }
 
 }  // namespace orvelin

@@ -617,6 +617,18 @@ bool demosaic(const BayerControls& c, const uint8_t* raw, BayerFrame* f) {
   return true;
 }
 
+namespace {
+
+// Steps 3 and 4 for the luma: Y of every pixel, and Y' (edge-enhanced at quality 0).
+void luma_planes(const BayerControls& c, const BayerFrame& f, Plane* y, Plane* y_final) {
+  *y = Plane(c.width, c.height);
+  for (int r = 0; r < c.height; ++r)
+    for (int x = 0; x < c.width; ++x) y->at(r, x) = luma(c, f.r.at(r, x), f.g.at(r, x), f.b.at(r, x));
+  *y_final = c.quality == 0 ? edge_enhance(*y, c.edge_threshold, c.edge_factor) : *y;
+}
+
+}  // namespace
+
 bool bayer_to_i420(const BayerControls& c, const uint8_t* raw, BayerOutput* out) {
   if (!accepts(c)) return false;
   *out = BayerOutput();
@@ -629,12 +641,7 @@ bool bayer_to_i420(const BayerControls& c, const uint8_t* raw, BayerOutput* out)
 
   const int w = c.width;
   const int h = c.height;
-  out->luma = Plane(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      out->luma.at(y, x) = luma(c, out->r.at(y, x), out->g.at(y, x), out->b.at(y, x));
-  out->luma_final =
-      c.quality == 0 ? edge_enhance(out->luma, c.edge_threshold, c.edge_factor) : out->luma;
+  luma_planes(c, *out, &out->luma, &out->luma_final);
 
   out->u_full = Plane(w / 2, h / 2);
   out->v_full = Plane(w / 2, h / 2);
@@ -773,6 +780,69 @@ bool bayer_to_rgb(const BayerControls& c, int bpp, const uint8_t* raw, RgbOutput
   };
   store_rgb(memory_order(out->out_r), memory_order(out->out_g), memory_order(out->out_b),
             c.h_mirror, out);
+  return true;
+}
+
+// ---- Packed 4:2:2 ----
+
+bool bayer_to_packed(const BayerControls& c, const uint8_t* raw, bool uyvy, PackedOutput* out) {
+  if (!accepts(c)) return false;
+  *out = PackedOutput();
+  demosaic(c, raw, out);
+  const int w = c.width;
+  const int h = c.height;
+  const int d = c.decimation;
+  out->out_width = d < 0 ? 2 * w : w >> d;
+  out->out_height = d < 0 ? 2 * h : h >> d;
+  const int row_bytes = 2 * out->out_width;
+  out->bytes.assign(static_cast<std::size_t>(row_bytes) * static_cast<std::size_t>(out->out_height), 0);
+  out->written.assign(out->bytes.size(), 1);
+  const int luma_at = uyvy ? 1 : 0;  // byte of the luma in each pixel's two bytes
+
+  if (c.quality > 3) {
+    if (d == 0) {
+      for (int k = 0; k < w * h; ++k) {
+        out->bytes[static_cast<std::size_t>(2 * k + luma_at)] = raw[k];
+        out->bytes[static_cast<std::size_t>(2 * k + 1 - luma_at)] = 128;
+      }
+    } else if (d == 1) {
+      for (int i = 0; i < h / 2; ++i)
+        for (int x = 0; x < w; ++x) {
+          const std::size_t at = static_cast<std::size_t>(i * row_bytes + x);
+          out->bytes[at] = x % 2 == luma_at ? raw[2 * i * w + x] : 128;
+        }
+    } else {
+      out->written.assign(out->bytes.size(), 0);
+    }
+    return true;
+  }
+
+  luma_planes(c, *out, &out->luma, &out->luma_final);
+  out->u_full = Plane(w / 2, h);
+  out->v_full = Plane(w / 2, h);
+  for (int y = 0; y < h; ++y)
+    for (int j = 0; j < w / 2; ++j) {
+      // Quality 3: the cell's colour, as its blue pixel has it.
+      const int cy = c.quality == 3 ? y & ~1 : y;
+      const int rv = out->r.at(cy, 2 * j), gv = out->g.at(cy, 2 * j), bv = out->b.at(cy, 2 * j);
+      out->u_full.at(y, j) = chroma_u(c, rv, gv, bv);
+      out->v_full.at(y, j) = chroma_v(c, rv, gv, bv);
+    }
+
+  const bool flip_first = d < 0 && c.v_mirror;
+  auto place = [&](const Plane& full) {
+    const Plane p = for_mode(flip_first ? upside_down(full) : full, d);
+    return mirrored(p, c.h_mirror, c.v_mirror && !flip_first);
+  };
+  const Plane py = place(out->luma_final), pu = place(out->u_full), pv = place(out->v_full);
+  for (int r = 0; r < out->out_height; ++r)
+    for (int m = 0; m < out->out_width / 2; ++m) {
+      uint8_t* q = &out->bytes[static_cast<std::size_t>(r * row_bytes + 4 * m)];
+      q[luma_at] = py.at(r, 2 * m);
+      q[1 - luma_at] = pu.at(r, m);
+      q[2 + luma_at] = py.at(r, 2 * m + 1);
+      q[3 - luma_at] = pv.at(r, m);
+    }
   return true;
 }
 

@@ -72,6 +72,27 @@
 // 6. Qualities above 3: the substitute frame (section in bayer.cpp), result 0.
 //
 // 7. Statistics: see BayerStats and stats_scale below.
+//
+// Packed 4:2:2 (bayer_to_packed, YUYV and UYVY: one model, two byte orders)
+// replaces steps 3, 5 and 6 of I420:
+// 3p. Y and Y' as in steps 3 and 4. Chroma of every row y, sample j (pixel
+//     pair j): qualities 0-2 that of pixel (y, 2j), quality 3 that of its
+//     cell, i.e. of the even row's pixel (y & ~1, 2j), whose green is the mean
+//     of the cell's greens (the odd row's pixel 2j is a green site).
+// 5p. Planes in source orientation, Y (Wo x Ho) and U, V (Wo/2 x Ho), each
+//     its full-size plane at the mode as for_mode places it: mode 1 the even
+//     pixels of the even rows (pair k of row i the chroma of pixel (2i, 4k)),
+//     mode 2 every fourth of every fourth, mode -1 widened 1:2 (the chroma as
+//     its clamped bytes, one widened sample per output pixel pair).
+//     h_mirror reverses every row of each plane, v_mirror the row order (at
+//     mode -1 v_mirror widens the upside-down planes). Each output row is
+//     then, pair m by pair m: YUYV Y(2m) U(m) Y(2m+1) V(m), UYVY U(m) Y(2m)
+//     V(m) Y(2m+1). Every byte of the frame is written.
+// 6p. Qualities above 3: top-down, unmirrored, no marker. Mode 0: pixel k
+//     is raw sample k with U = V = 128. Mode 1: output row i is source row
+//     2i, each byte at a luma position the raw sample at the same byte
+//     position of the row (YUYV: the even columns, UYVY: the odd ones), each
+//     other byte 128. Modes -1 and 2: nothing written.
 #pragma once
 
 #include <array>
@@ -247,6 +268,21 @@ bool demosaic(const BayerControls& c, const uint8_t* raw, BayerFrame* f);
 // Converts one frame to I420: demosaic, then steps 3 to 6. Returns false,
 // touching nothing, when !accepts(c).
 bool bayer_to_i420(const BayerControls& c, const uint8_t* raw, BayerOutput* out);
+
+// A packed 4:2:2 frame: W x H bytes a row of 2 x out_width, out_height rows.
+struct PackedOutput : BayerFrame {
+  int out_width = 0;
+  int out_height = 0;
+  std::vector<uint8_t> bytes;
+  std::vector<uint8_t> written;  // 1 for each byte the converter writes
+  // Full-size intermediates in source orientation (qualities 0-3): the luma
+  // before and after edge enhancement, the chroma bytes of every row (W/2 x H).
+  Plane luma, luma_final, u_full, v_full;
+};
+
+// Converts one frame to YUYV (uyvy false) or UYVY: demosaic, then steps 3p,
+// 5p and 6p. Returns false, touching nothing, when !accepts(c).
+bool bayer_to_packed(const BayerControls& c, const uint8_t* raw, bool uyvy, PackedOutput* out);
 
 // Converts one frame to RGB24 (bpp 3) or RGB32 (bpp 4). Returns false, touching
 // nothing, when !accepts(c) or bpp is neither.
