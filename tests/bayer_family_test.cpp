@@ -762,6 +762,22 @@ TEST_F(BayerRgb, WayBackFromYCbCrMatchesTheModelForEveryInput) {
   if (cpu_has(cpu_sse2)) expect_way_back_as_modelled<Sse2>();
 }
 
+// At the default colour controls the RGB matrix is the unit matrix, which quality 3
+// skips: every mode and mirror, both paths and formats, against the model.
+TEST_F(BayerRgb, UnitMatrixMatchesTheModel) {
+  std::mt19937 rng(43);
+  for (const bayer_family* fam : {&rgb24, &rgb32})
+    for (int w : {64, 72, 136, 256, 720})
+      for (int mode = -1; mode <= 2; ++mode) {
+        ppl_reset_all_controls(ctx.c);
+        const frame_args a{w, 2 * pick(rng, 6, 12), 3, mode, pick(rng, 0, 1) != 0,
+                           pick(rng, 0, 1) != 0};
+        check_frame(*fam, ctx.c, a, random_frame(rng, a.w, a.h), pick(rng, 0, 1) ? 0 : 4);
+        ASSERT_EQ(ctx.c->params_p3.rgb_matrix[0][0], 64);
+        if (HasFailure()) return;
+      }
+}
+
 // The statistics come from the engine's walk: an RGB frame gathers what the I420
 // conversion of the same frame gathers on the same path.
 TEST_F(BayerRgb, StatisticsAreThoseOfI420) {

@@ -238,6 +238,11 @@ struct rgb_family {
   // The blocks of the line pair begin_pair set up, whose corrected rows rows(b) returns.
   template <class F, class Rows>
   static void cell_row(F& f, Rows&& rows) {
+    if (f.out.rgb.unit) cells<true>(f, rows);
+    else cells<false>(f, rows);
+  }
+  template <bool Unit, class F, class Rows>
+  static void cells(F& f, Rows& rows) {
     using V = typename F::V;
     const rgb_coefs<V> k = f.out.rgb;
     const int n = f.n;
@@ -246,7 +251,7 @@ struct rgb_family {
         for (int b = 0; b < n; ++b) {
           const row_pair<V> r = rows(b);
           rgb_eo<V> c0, c1;
-          rgb_quad(k, quad_block(r.r0, r.r1), c0, c1);
+          rgb_quad<Unit>(k, quad_block(r.r0, r.r1), c0, c1);
           out0.put(b, c0);
           out1.put(b, c1);
         }

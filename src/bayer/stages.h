@@ -373,13 +373,20 @@ PPL_STAGE rgb_eo<V> ycc_block_to_rgb(const ycc_back<V>& k, V y, V cb, V cr) {
 template <class V>
 struct rgb_coefs {
   V m[3][3], round;
+  // The unit matrix (64 on the diagonal) with the round 32, which the default colour
+  // controls give: then (64 x + 32) >> 6 is x, and each channel passes as it is.
+  bool unit;
 };
 template <class Path>
 rgb_coefs<typename Path::V> load_rgb_coefs(const typename Path::params& par) {
   using V = typename Path::V;
   rgb_coefs<V> k;
+  k.unit = par.rgb_matrix_round[0] == 32;
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) k.m[i][j] = load<V>(par.rgb_matrix[3 * i + j]);
+    for (int j = 0; j < 3; ++j) {
+      k.m[i][j] = load<V>(par.rgb_matrix[3 * i + j]);
+      k.unit = k.unit && par.rgb_matrix[3 * i + j][0] == (i == j ? 64 : 0);
+    }
   k.round = load<V>(par.rgb_matrix_round);
   return k;
 }
@@ -516,16 +523,20 @@ PPL_STAGE quad<V> quad_block(V l0, V l1) {
 // The RGB matrix on the cells of one block: R' and B' once per cell from (R, Ga, B), the
 // green of every pixel from the cell's R and B and the pixel's own green (Ga at the B and
 // R sites). Rows 0 and 1 of the block as the lanes of their even and odd pixels.
-template <class V>
+// Unit: k is the unit matrix, and the cells keep their samples.
+template <bool Unit, class V>
 PPL_STAGE void rgb_quad(const rgb_coefs<V>& k, const quad<V>& q, rgb_eo<V>& row0, rgb_eo<V>& row1) {
-  const V r = dot3(k.m[0], q.r, q.ga, q.b, k.round), b = dot3(k.m[2], q.r, q.ga, q.b, k.round);
-  const V base = add16(add16(mullo16(k.m[1][0], q.r), mullo16(k.m[1][2], q.b)), k.round);
-  auto green = [&](V g) { return srai16<6>(add16(base, mullo16(k.m[1][1], g))); };
-  const V ga = green(q.ga);
+  V r = q.r, b = q.b, ga = q.ga, gb = q.gb, gr = q.gr;
+  if constexpr (!Unit) {
+    r = dot3(k.m[0], q.r, q.ga, q.b, k.round), b = dot3(k.m[2], q.r, q.ga, q.b, k.round);
+    const V base = add16(add16(mullo16(k.m[1][0], q.r), mullo16(k.m[1][2], q.b)), k.round);
+    auto green = [&](V g) { return srai16<6>(add16(base, mullo16(k.m[1][1], g))); };
+    ga = green(q.ga), gb = green(q.gb), gr = green(q.gr);
+  }
   row0.r[0] = row0.r[1] = row1.r[0] = row1.r[1] = r;
   row0.b[0] = row0.b[1] = row1.b[0] = row1.b[1] = b;
-  row0.g[0] = ga, row0.g[1] = green(q.gb);
-  row1.g[0] = green(q.gr), row1.g[1] = ga;
+  row0.g[0] = ga, row0.g[1] = gb;
+  row1.g[0] = gr, row1.g[1] = ga;
 }
 
 // The YUV of the cells of one block, formed as a family needs it: the luma words of a
