@@ -1,4 +1,4 @@
-// OpenCV's cvtColor: Bayer to BGR (bilinear and edge-aware), then BGR to I420; YUY2 and
+// OpenCV's cvtColor: Bayer to BGR and BGRA (bilinear and edge-aware), then BGR to I420; YUY2 and
 // UYVY to BGR. OpenCV's Bayer names count from the second row: our mosaic (even rows
 // B G, odd rows G R) is its BGGR, COLOR_BayerRG2BGR.
 #include <opencv2/core.hpp>
@@ -22,6 +22,25 @@ peer_convert bayer_to_bgr(size2 s, bool edge_aware) {
     const cv::Mat in(h, w, CV_8UC1, const_cast<uint8_t*>(src));
     cv::Mat out(h, w, CV_8UC3, dst);
     cv::cvtColor(in, out, demosaic_code(edge_aware));
+    return out.data == dst;
+  };
+}
+
+// Bilinear demosaics to BGRA in one call; the edge-aware demosaic has no BGRA form and
+// goes through BGR.
+peer_convert bayer_to_bgra(size2 s, bool edge_aware) {
+  const int w = static_cast<int>(s.w), h = static_cast<int>(s.h);
+  auto bgr = std::make_shared<cv::Mat>();
+  if (edge_aware) bgr->create(h, w, CV_8UC3);
+  return [w, h, edge_aware, bgr](const uint8_t* src, uint8_t* dst) {
+    const cv::Mat in(h, w, CV_8UC1, const_cast<uint8_t*>(src));
+    cv::Mat out(h, w, CV_8UC4, dst);
+    if (edge_aware) {
+      cv::cvtColor(in, *bgr, demosaic_code(true));
+      cv::cvtColor(*bgr, out, cv::COLOR_BGR2BGRA);
+    } else {
+      cv::cvtColor(in, out, cv::COLOR_BayerBGGR2BGRA);
+    }
     return out.data == dst;
   };
 }
@@ -62,6 +81,8 @@ void register_opencv() {
                      [ea](size2 z) { return bayer_to_i420(z, ea); });
       add_bayer_peer("bayer_rgb24", id, kind, s, 3 * n, out_order::bgr,
                      [ea](size2 z) { return bayer_to_bgr(z, ea); });
+      add_bayer_peer("bayer_rgb32", id, ea ? kind + " + BGR to BGRA" : kind, s, 4 * n,
+                     out_order::bgra, [ea](size2 z) { return bayer_to_bgra(z, ea); });
     }
   }
   for (size2 s : yuv_sizes()) {

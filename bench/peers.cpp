@@ -16,9 +16,10 @@ bool reads_bggr(const uint8_t* out, size2 s, out_order order) {
     const uint8_t* p = out + 2 * (y * s.w + (x & ~size_t{1}));  // the pixel pair of x
     return order == out_order::yuyv ? near_probe_chroma(p[1], p[3]) : near_probe_chroma(p[0], p[2]);
   }
-  const uint8_t* p = out + 3 * (y * s.w + x);
-  return order == out_order::bgr ? near_probe_rgb(p[2], p[1], p[0])
-                                 : near_probe_rgb(p[0], p[1], p[2]);
+  const size_t bpp = order == out_order::bgra ? 4 : 3;
+  const uint8_t* p = out + bpp * (y * s.w + x);
+  return order == out_order::rgb ? near_probe_rgb(p[0], p[1], p[2])
+                                 : near_probe_rgb(p[2], p[1], p[0]);
 }
 
 std::string peer_name(const std::string& conv, const std::string& id, size2 s) {

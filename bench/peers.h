@@ -14,7 +14,7 @@ namespace bench {
 // function when the peer cannot be set up.
 using peer_convert = std::function<bool(const uint8_t* src, uint8_t* dst)>;
 
-enum class out_order { bgr, rgb, i420, yuyv, uyvy };
+enum class out_order { bgr, bgra, rgb, i420, yuyv, uyvy };
 
 // Registers a peer's Bayer case. Before it is timed, the peer converts a flat-colour
 // mosaic laid out as ours (even rows B G, odd rows G R) and must return that colour in

@@ -307,6 +307,12 @@ class table_reporter : public benchmark::ConsoleReporter {
       render_goal(o, "Bayer to " + name + " q0 faster than OpenCV edge-aware + libyuv", conv,
                   "q0", "OpenCV edge-aware + libyuv", 1.0);
     }
+    render_goal(o, "Bayer to RGB24 q3 faster than OpenCV bilinear", "bayer_rgb24", "q3",
+                "OpenCV bilinear", 1.0);
+    render_goal(o, "Bayer to RGB32 q3 faster than OpenCV bilinear", "bayer_rgb32", "q3",
+                "OpenCV bilinear", 1.0);
+    render_goal(o, "Bayer to RGB24 q0 within x1.5 of OpenCV edge-aware", "bayer_rgb24", "q0",
+                "OpenCV edge-aware", 1.5);
     render_goal(o, "YUYV to I420 within x1.5 of libyuv", "yuyv_i420", "full", "libyuv", 1.5);
     render_goal(o, "UYVY to I420 within x1.5 of libyuv", "uyvy_i420", "full", "libyuv", 1.5);
     render_goal(o, "YUYV to RGB24 within x1.5 of libyuv", "yuyv_rgb24", "full",
@@ -319,6 +325,7 @@ class table_reporter : public benchmark::ConsoleReporter {
         {"Bayer to I420", {"bayer_i420"}, qualities},
         {"Bayer to YUYV and UYVY", {"bayer_yuyv", "bayer_uyvy"}, qualities},
         {"Bayer to RGB24", {"bayer_rgb24"}, qualities},
+        {"Bayer to RGB32", {"bayer_rgb32"}, qualities},
         {"YUYV and UYVY to I420", {"yuyv_i420", "uyvy_i420"}, {"full"}},
         {"YUYV and UYVY to RGB24", {"yuyv_rgb24", "uyvy_rgb24"}, {"full"}},
         {"RGB24 to RGB32", {"rgb24_rgb32"}, {"full"}},
