@@ -182,6 +182,14 @@ uint8_t build_out_geometry_t(ppl_context* c, B& b) {
 }
 PPL_DEFINE_BUILDER(build_out_geometry)
 
+bool input_size_ok(uint32_t width, uint32_t height) {
+  if (width > max_in_width || height > max_in_height || 4 * width + 48 > 8192 ||
+      3 * width + 48 > 4096)
+    return false;
+  // The statistics builders need whole grid cells; the block walks need whole blocks.
+  return width >= 64 && width % 8 == 0 && height >= 12 && height % 2 == 0;
+}
+
 uint8_t build_mirrors_p3(ppl_context* c) {
   build_out_geometry_p3(c);
   return 1;
@@ -199,11 +207,7 @@ using namespace orvelin;
 extern "C" {
 
 uint8_t ppl_new_frame_size(ppl_context* c, uint32_t width, uint32_t height) {
-  if (width > max_in_width || height > max_in_height || 4 * width + 48 > 8192 ||
-      3 * width + 48 > 4096)
-    return 0;
-  // The statistics builders need whole grid cells; the block walks need whole blocks.
-  if (width < 64 || width % 8 != 0 || height < 12 || height % 2 != 0) return 0;
+  if (!input_size_ok(width, height)) return 0;
   if (!output_fits(output_of(width, height, c->decimation, c->top_black_lines,
                              c->bottom_black_lines)))
     return 0;
