@@ -214,6 +214,13 @@ bool input_size_ok(uint32_t width, uint32_t height) {
   return width >= 64 && width % 8 == 0 && height >= 12 && height % 2 == 0;
 }
 
+void clear_geometry(ppl_context* c) {
+  c->decimation = c->top_black_lines = c->bottom_black_lines = 0;
+  c->in_width = c->in_height = 0;
+  c->in_pixels = c->in_pixels_div2 = c->in_pixels_div4 = c->in_pixels_div8 = 0;
+  store_output(c);
+}
+
 uint8_t build_mirrors_p3(ppl_context* c) {
   build_out_geometry_p3(c);
   return 1;
