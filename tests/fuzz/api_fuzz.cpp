@@ -1126,7 +1126,8 @@ class session {
     const uint8_t r8 = run(f, c, src, dst.data());
     ppl_set_P3_only(c, 0);
     g_call = k.name;
-    EXPECT(dst.guards_intact() && s0.guards_intact());
+    for (buffer* b : sb) EXPECT(b->guards_intact());
+    EXPECT(dst.guards_intact());
     EXPECT(r8 == r);
     EXPECT(same_bytes(first.data(), dst.data(), dst.size()));
     EXPECT(same_bytes(corrected.data(), s0.data(), s0.size()));
