@@ -1,6 +1,8 @@
 // Vector constants, the choice of path, the arguments the drivers receive, statistics
 // clearing and post-processing, and the placeholder drivers.
 #include <cstring>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "core_support.h"
@@ -174,6 +176,55 @@ TEST_F(Dispatch, RefusedSizeConvertsNothingAndKeepsStatistics) {
   EXPECT_EQ(calls.sse2 + calls.p3, 1);
   EXPECT_EQ(c->in_width, 640);
   EXPECT_EQ(ppl_rgb_means_sub_windows(c)[0], r);
+}
+
+// Every converter, through the exported guard and the dispatcher alike, on one call shape.
+using any_converter = uint8_t (*)(ppl_context*, uint8_t* src, uint8_t* dst, uint32_t w, uint32_t h);
+template <uint8_t (*F)(PPL_PROG_ARGS)>
+uint8_t prog_as(ppl_context* c, uint8_t* s, uint8_t* d, uint32_t w, uint32_t h) {
+  return F(c, s, d, w, h, w, h);
+}
+template <uint8_t (*F)(PPL_INTL_ARGS)>
+uint8_t intl_as(ppl_context* c, uint8_t* s, uint8_t* d, uint32_t w, uint32_t h) {
+  return F(c, s, s, s, d, w, h, w, h);
+}
+const any_converter every_converter[] = {
+    BaylorToI420MMX, BaylorToI420MMX_deci_2_1, BaylorToI420MMX_intp_1_2,
+    BaylorToYUYVMMX, BaylorToYUYVMMX_deci_2_1, BaylorToYUYVMMX_intp_1_2,
+    BaylorToUYVYMMX, BaylorToUYVYMMX_deci_2_1, BaylorToUYVYMMX_intp_1_2,
+    BaylorToRGB24MMX, BaylorToRGB24MMX_deci_2_1, BaylorToRGB24MMX_intp_1_2,
+    BaylorToRGB32MMX, BaylorToRGB32MMX_deci_2_1, BaylorToRGB32MMX_intp_1_2,
+    ppl_process_blrtoi420, ppl_process_blrtoyuyv, ppl_process_blrtouyvy,
+    ppl_process_blrtorgb24, ppl_process_blrtorgb32,
+    prog_as<YUYVToI420MMX>, prog_as<UYVYToI420MMX>, prog_as<YUYVToRGB24MMX>,
+    prog_as<UYVYToRGB24MMX>, prog_as<YUYVYYYYToI420MMX>, prog_as<UYVYYYYYToI420MMX>,
+    prog_as<RGB24ToRGB32MMX>, prog_as<ppl_process_yuyvtoi420>, prog_as<ppl_process_rgb24torgb32>,
+    intl_as<IntlYUYVToYUYVMMX>, intl_as<IntlYUYVToYUYVMMX_no_motion>, intl_as<IntlUYVYToUYVYMMX>,
+    intl_as<IntlUYVYToUYVYMMX_no_motion>, intl_as<IntlUYVYToYUYVMMX>,
+    intl_as<IntlUYVYToYUYVMMX_no_motion>, intl_as<IntlYUYVToI420MMX>,
+    intl_as<IntlYUYVToI420MMX_no_motion>, intl_as<IntlUYVYToI420MMX>,
+    intl_as<IntlUYVYToI420MMX_no_motion>, intl_as<IntlYUYVToRGB24MMX>,
+    intl_as<IntlYUYVToRGB24MMX_no_motion>, intl_as<IntlUYVYToRGB24MMX>,
+    intl_as<IntlUYVYToRGB24MMX_no_motion>, intl_as<ppl_process_intlyuyvtoi420>,
+};
+
+// A context that never had a size stores 0 x 0: a 0 x 0 frame equals it but is still a
+// size the geometry refuses, so no converter may run its frame code on it.
+TEST_F(Dispatch, NeverSizedContextRefusesAZeroFrameOnEveryConverter) {
+  for (uint32_t quality : {0u, 3u}) {
+    for (size_t i = 0; i < std::size(every_converter); ++i) {
+      SCOPED_TRACE("converter " + std::to_string(i) + " quality " + std::to_string(quality));
+      ppl_free(c);
+      driver_entry(nullptr, nullptr);
+      c = ppl_init();
+      ASSERT_EQ(ppl_set_quality(c, quality), 1);
+      guarded src(64), dst(64);
+      EXPECT_EQ(every_converter[i](c, src.data(), dst.data(), 0, 0), 0);
+      EXPECT_EQ(ppl_n_frame(c), 0u);
+      EXPECT_TRUE(src.all(0x33, 0, 64) && src.guards_intact());
+      EXPECT_TRUE(dst.all(0x33, 0, 64) && dst.guards_intact());
+    }
+  }
 }
 
 TEST_F(Dispatch, UnchangedSizeTouchesNoGeometry) {

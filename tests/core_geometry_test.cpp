@@ -1,5 +1,7 @@
 // Frame geometry, decimation, accepted size pairs, the statistics grid and the output
 // geometry of both parameter blocks.
+#include <string>
+
 #include "core_support.h"
 
 using namespace core_test;
@@ -133,6 +135,45 @@ TEST_F(Geometry, AcceptedPairs) {
   ASSERT_EQ(ppl_new_frame_sizes(c, 720, 480, 720, 576), 1);
   EXPECT_EQ(c->out_width, 720);
   EXPECT_EQ(c->out_pixels, 720 * 576);
+}
+
+// A listed pair sets its own mode and black lines: those left by an earlier geometry,
+// which would not fit with the pair's input, must not refuse it.
+TEST_F(Geometry, PairsAreJudgedByTheLinesTheySet) {
+  struct leftover {
+    uint32_t w, h;
+    int32_t mode, top, bottom;
+  };
+  const leftover before[] = {{64, 12, 0, 1700, 0}, {0, 0, -1, 586, 0}, {64, 12, -1, 1000, 1000}};
+  const uint32_t pairs[][4] = {{640, 480, 640, 480}, {1280, 1024, 1280, 1024}, {720, 576, 720, 1024},
+                               {704, 480, 176, 1024}, {640, 480, 1280, 960}};
+  for (const leftover& b : before) {
+    for (auto& p : pairs) {
+      SCOPED_TRACE(std::to_string(b.mode) + " " + std::to_string(b.top) + " then " +
+                   std::to_string(p[0]) + "x" + std::to_string(p[1]));
+      driver_entry(nullptr, nullptr);
+      c = ppl_init();
+      if (b.w) {
+        ASSERT_EQ(ppl_new_frame_size(c, b.w, b.h), 1);
+      }
+      ASSERT_EQ(ppl_set_decimation(c, b.mode, b.top, b.bottom), 1);
+      ASSERT_EQ(ppl_new_frame_sizes(c, p[0], p[1], p[2], p[3]), 1);
+      EXPECT_EQ(c->in_width, static_cast<int32_t>(p[0]));
+      EXPECT_EQ(c->out_width, static_cast<int32_t>(p[2]));
+      EXPECT_EQ(c->out_height, static_cast<int32_t>(p[3]));
+    }
+  }
+}
+
+// The interlaced converter of the report: it dropped every frame of a listed pair.
+TEST_F(Geometry, ConverterTakesAListedPairAfterLeftoverLines) {
+  ASSERT_EQ(ppl_set_decimation(c, -1, 586, 0), 1);
+  guarded field(1280 * 1024), dst(1280 * 1024 * 3);
+  EXPECT_EQ(IntlYUYVToRGB24MMX(c, field.data(), field.data(), field.data(), dst.data(), 1280, 1024,
+                               1280, 1024),
+            1);
+  EXPECT_EQ(ppl_decimation_top_black_lines(c), 0);
+  EXPECT_TRUE(dst.guards_intact());
 }
 
 TEST_F(Geometry, ScalesAndGrid) {

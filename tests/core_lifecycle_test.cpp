@@ -1,5 +1,6 @@
 // The pool, ppl_init / ppl_free, the module entry and the defaults of a fresh context.
 #include <cstdint>
+#include <vector>
 
 #include "core_support.h"
 
@@ -154,6 +155,46 @@ TEST_F(Lifecycle, InitCompletesWhenSavesFailAndBuildsNothing) {
   orvelin::test_hooks::fp_fail_all_saves(false);
   ppl_reset_all_controls(c);
   EXPECT_EQ(c->params_p3.gain_vec_even[0], 32);
+}
+
+// The geometry calls store nothing when the save fails; a fresh or reset context holds
+// the default geometry and mirrors all the same, and no frame runs until an accepted size
+// has rebuilt the entries.
+TEST_F(Lifecycle, DefaultGeometryWhateverTheSaveDoes) {
+  struct when {
+    const char* name;
+    bool reclaim;  // ppl_free and ppl_init, else ppl_reset_all_controls
+  };
+  for (const when& w : {when{"ppl_init", true}, when{"ppl_reset_all_controls", false}}) {
+    SCOPED_TRACE(w.name);
+    driver_entry(nullptr, nullptr);
+    ppl_context* c = ppl_init();
+    ASSERT_EQ(ppl_new_frame_size(c, 640, 480), 1);
+    ASSERT_EQ(ppl_set_decimation(c, 1, 3, 4), 1);
+    ASSERT_EQ(ppl_set_h_mirror(c, 1), 1);
+    ASSERT_EQ(ppl_set_v_mirror(c, 1), 1);
+    orvelin::test_hooks::fp_fail_all_saves(true);
+    if (w.reclaim) {
+      ppl_free(c);
+      ASSERT_EQ(ppl_init(), c);
+    } else {
+      EXPECT_EQ(ppl_reset_all_controls(c), 1);
+    }
+    orvelin::test_hooks::fp_fail_all_saves(false);
+    EXPECT_EQ(ppl_decimation(c), 0);
+    EXPECT_EQ(ppl_decimation_top_black_lines(c), 0);
+    EXPECT_EQ(ppl_decimation_bottom_black_lines(c), 0);
+    EXPECT_EQ(ppl_h_mirror(c), 0);
+    EXPECT_EQ(ppl_v_mirror(c), 0);
+    EXPECT_EQ(c->out_pixels, c->in_width * c->in_height) << "the output follows the defaults";
+
+    // The entries still hold 2:1 and both mirrors: the next frame of the old size must
+    // rebuild them before it runs.
+    std::vector<uint8_t> src(640 * 480, 0x40), dst(640 * 480 * 3 / 2, 0);
+    ASSERT_EQ(BaylorToI420MMX(c, src.data(), dst.data(), 640, 480), 1);
+    EXPECT_EQ(c->params_p3.i420_y_pair_step, 640);
+    EXPECT_EQ(c->params_p3.i420_y_block_step, 8);
+  }
 }
 
 }  // namespace

@@ -428,7 +428,11 @@ void ppl_reset_intl_3T_threshold(ppl_context* c) { ppl_set_intl_3T_threshold(c, 
 
 // ---- every default ---------------------------------------------------------------------------
 uint8_t ppl_reset_all_controls(ppl_context* c) {
-  ppl_set_decimation(c, 0, 0, 0);
+  // The geometry and the mirrors shape the output entries, and their calls store nothing
+  // when the entries cannot be rebuilt. The defaults hold all the same: stored without
+  // the bracket, with the input size forgotten so that the next accepted size rebuilds
+  // every entry before a frame runs.
+  if (!ppl_set_decimation(c, 0, 0, 0)) clear_geometry(c);
   c->quality = 3;
   c->mean_collection = 1;
   c->p3_only = 0;
@@ -453,6 +457,10 @@ uint8_t ppl_reset_all_controls(ppl_context* c) {
   ppl_set_gamma(c, 0);
   ppl_set_v_mirror(c, 0);
   ppl_set_h_mirror(c, 0);
+  if (c->v_mirror || c->h_mirror) {
+    c->v_mirror = c->h_mirror = 0;
+    clear_geometry(c);
+  }
   return 1;
 }
 

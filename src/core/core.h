@@ -60,6 +60,15 @@ inline uint8_t rebuild1(ppl_context* ctx, builder_fn p3, builder_fn sse2) {
 // never runs a frame whose grid it has not built.
 constexpr int sse2_min_width = 128;
 
+// ---- geometry -------------------------------------------------------------------------
+// Input sizes the geometry accepts: a width that is a multiple of 8 from 64 to 1280 and an
+// even height from 12 to 1024.
+bool input_size_ok(uint32_t width, uint32_t height);
+// Mode 0, no black lines and no input size, stored without the bracket: what a context
+// holds when its geometry could not be rebuilt. No frame runs until an accepted size has
+// rebuilt every entry.
+void clear_geometry(ppl_context* ctx);
+
 // ---- colour matrices ----------------------------------------------------------------
 // The 30 entries of color_matrices for a saturation, hue (0..359) and contrast.
 void compute_color_matrices(uint32_t sat, uint32_t hue, int32_t contrast_c, int32_t out[30]);

@@ -49,12 +49,17 @@ bool use_sse2(const ppl_context* c, const driver_pair<Fn>& d, const frame_ptrs& 
   return d.sse2_eligible(c, p);
 }
 
+// A size the geometry refuses is refused on every call, also when it equals the stored
+// one: a context that never had an accepted size stores 0 x 0. Only an accepted size is
+// ever stored, so one that passes here and equals it has its entries built.
 bool bayer_size(ppl_context* c, uint32_t w, uint32_t h) {
+  if (!input_size_ok(w, h)) return false;
   if (static_cast<int64_t>(w) == c->in_width && static_cast<int64_t>(h) == c->in_height) return true;
   return ppl_new_frame_size(c, w, h) != 0;
 }
 
 bool pair_size(ppl_context* c, uint32_t iw, uint32_t ih, uint32_t ow, uint32_t oh) {
+  if (!input_size_ok(iw, ih)) return false;
   if (static_cast<int64_t>(iw) == c->in_width && static_cast<int64_t>(ih) == c->in_height &&
       static_cast<int64_t>(ow) == c->out_width && static_cast<int64_t>(oh) == c->out_height)
     return true;

@@ -37,19 +37,43 @@ void store_output(ppl_context* c) {
   c->out_pixels_div4 = c->out_pixels / 4;
 }
 
-uint8_t run_size_builders(ppl_context* c) {
+// The builders of a geometry: every size-dependent entry when the input size may have
+// changed, the output geometry alone when only the mode or the black lines did.
+uint8_t run_geometry_builders(ppl_context* c, bool size_changed) {
   uint8_t r = 1;
   if (cpu_has(cpu_integer_sse)) {
-    r &= build_stats_grid_p3(c);
+    if (size_changed) r &= build_stats_grid_p3(c);
     r &= build_out_geometry_p3(c);
-    r &= build_frame_scales_p3(c);
+    if (size_changed) r &= build_frame_scales_p3(c);
   }
   if (cpu_has(cpu_sse2)) {
-    if (c->in_width >= sse2_min_width) r &= build_stats_grid_sse2(c);
+    if (size_changed && c->in_width >= sse2_min_width) r &= build_stats_grid_sse2(c);
     r &= build_out_geometry_sse2(c);
-    r &= build_frame_scales_sse2(c);
+    if (size_changed) r &= build_frame_scales_sse2(c);
   }
   return r;
+}
+
+// Stores a whole geometry and rebuilds its entries in one bracket, after checking the
+// output it gives: the input size, the mode and the black lines are judged together, so
+// lines left from an earlier mode never refuse a geometry that sets its own. Nothing is
+// stored unless the entries can be built from it too.
+uint8_t store_geometry(ppl_context* c, int32_t width, int32_t height, int32_t mode, int32_t top,
+                       int32_t bottom, bool size_changed) {
+  if (!output_fits(output_of(width, height, mode, top, bottom))) return 0;
+  fp_bracket fp;
+  if (!fp.ok()) return 0;
+  c->in_width = width;
+  c->in_height = height;
+  c->in_pixels = width * height;
+  c->in_pixels_div2 = c->in_pixels / 2;
+  c->in_pixels_div4 = c->in_pixels / 4;
+  c->in_pixels_div8 = c->in_pixels / 8;
+  c->decimation = mode;
+  c->top_black_lines = top;
+  c->bottom_black_lines = bottom;
+  store_output(c);
+  return run_geometry_builders(c, size_changed);
 }
 
 }  // namespace
@@ -182,6 +206,21 @@ uint8_t build_out_geometry_t(ppl_context* c, B& b) {
 }
 PPL_DEFINE_BUILDER(build_out_geometry)
 
+bool input_size_ok(uint32_t width, uint32_t height) {
+  if (width > max_in_width || height > max_in_height || 4 * width + 48 > 8192 ||
+      3 * width + 48 > 4096)
+    return false;
+  // The statistics builders need whole grid cells; the block walks need whole blocks.
+  return width >= 64 && width % 8 == 0 && height >= 12 && height % 2 == 0;
+}
+
+void clear_geometry(ppl_context* c) {
+  c->decimation = c->top_black_lines = c->bottom_black_lines = 0;
+  c->in_width = c->in_height = 0;
+  c->in_pixels = c->in_pixels_div2 = c->in_pixels_div4 = c->in_pixels_div8 = 0;
+  store_output(c);
+}
+
 uint8_t build_mirrors_p3(ppl_context* c) {
   build_out_geometry_p3(c);
   return 1;
@@ -199,25 +238,9 @@ using namespace orvelin;
 extern "C" {
 
 uint8_t ppl_new_frame_size(ppl_context* c, uint32_t width, uint32_t height) {
-  if (width > max_in_width || height > max_in_height || 4 * width + 48 > 8192 ||
-      3 * width + 48 > 4096)
-    return 0;
-  // The statistics builders need whole grid cells; the block walks need whole blocks.
-  if (width < 64 || width % 8 != 0 || height < 12 || height % 2 != 0) return 0;
-  if (!output_fits(output_of(width, height, c->decimation, c->top_black_lines,
-                             c->bottom_black_lines)))
-    return 0;
-  // Nothing is stored unless the entries can be built from it too.
-  fp_bracket fp;
-  if (!fp.ok()) return 0;
-  c->in_width = static_cast<int32_t>(width);
-  c->in_height = static_cast<int32_t>(height);
-  c->in_pixels = c->in_width * c->in_height;
-  c->in_pixels_div2 = c->in_pixels / 2;
-  c->in_pixels_div4 = c->in_pixels / 4;
-  c->in_pixels_div8 = c->in_pixels / 8;
-  store_output(c);
-  return run_size_builders(c);
+  if (!input_size_ok(width, height)) return 0;
+  return store_geometry(c, static_cast<int32_t>(width), static_cast<int32_t>(height),
+                        c->decimation, c->top_black_lines, c->bottom_black_lines, true);
 }
 
 uint8_t ppl_set_decimation(ppl_context* c, int32_t mode, int32_t top, int32_t bottom) {
@@ -227,17 +250,7 @@ uint8_t ppl_set_decimation(ppl_context* c, int32_t mode, int32_t top, int32_t bo
   if (top < 0 || bottom < 0 || top > static_cast<int32_t>(max_out_height) ||
       bottom > static_cast<int32_t>(max_out_height))
     return 0;
-  if (!output_fits(output_of(c->in_width, c->in_height, mode, top, bottom))) return 0;
-  fp_bracket fp;
-  if (!fp.ok()) return 0;
-  c->decimation = mode;
-  c->top_black_lines = top;
-  c->bottom_black_lines = bottom;
-  store_output(c);
-  uint8_t r = 1;
-  if (cpu_has(cpu_integer_sse)) r &= build_out_geometry_p3(c);
-  if (cpu_has(cpu_sse2)) r &= build_out_geometry_sse2(c);
-  return r;
+  return store_geometry(c, c->in_width, c->in_height, mode, top, bottom, false);
 }
 
 uint8_t ppl_reset_decimation(ppl_context* c) { return ppl_set_decimation(c, 0, 0, 0); }
@@ -279,10 +292,9 @@ uint8_t ppl_new_frame_sizes(ppl_context* c, uint32_t iw, uint32_t ih, uint32_t o
     top = extra / 2;
     bottom = extra - top;
   }
-  // Check the pair against the limits before anything is stored.
-  if (!output_fits(output_of(iw, ih, mode, top, bottom))) return 0;
-  if (!ppl_new_frame_size(c, iw, ih)) return 0;
-  return ppl_set_decimation(c, mode, top, bottom) ? 1 : 0;
+  if (!input_size_ok(iw, ih)) return 0;
+  return store_geometry(c, static_cast<int32_t>(iw), static_cast<int32_t>(ih), mode, top, bottom,
+                        true);
 }
 
 }  // extern "C"
