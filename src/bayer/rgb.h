@@ -126,30 +126,24 @@ struct rgb_family {
   template <class T> static constexpr bool kept_v = !std::is_same_v<T, no_row>;
 
   // fn(out0, out1) with the outputs of both rows of the current line pair, their kind
-  // chosen once for the run.
+  // chosen once for the run: at 2:1 and 4:1 the second row is never kept, nor at 4:1 the
+  // first one of every other line pair.
   template <class F, class Fn>
   static void pair_rows(F& f, Fn&& fn) {
-    if (f.out.hm) pair_rows_t<true>(f, fn);
-    else pair_rows_t<false>(f, fn);
-  }
-  template <bool HM, class F, class Fn>
-  static void pair_rows_t(F& f, Fn& fn) {
     using V = typename F::V;
     auto& s = f.out;
-    switch (s.mode) {
-      case 0:
-        fn(px_row<0, HM, V>{s.row[0], {}, s.wo, nullptr}, px_row<0, HM, V>{s.row[1], {}, s.wo, nullptr});
-        break;
-      case 1: fn(px_row<1, HM, V>{s.row[0], {}, s.wo, nullptr}, no_row{}); break;
-      case 2:
-        if (s.row[0]) fn(px_row<2, HM, V>{s.row[0], {}, s.wo, nullptr}, no_row{});
+    mode_kind(f, [&](auto mode, auto hm) {
+      constexpr int Mode = decltype(mode)::value;
+      using out = px_row<Mode, decltype(hm)::value, V>;
+      if constexpr (Mode == 0) {
+        fn(out{s.row[0], {}, s.wo, nullptr}, out{s.row[1], {}, s.wo, nullptr});
+      } else if constexpr (Mode < 0) {
+        fn(out{nullptr, s.w[0], s.wo, &s.last[0]}, out{nullptr, s.w[1], s.wo, &s.last[1]});
+      } else {
+        if (s.row[0]) fn(out{s.row[0], {}, s.wo, nullptr}, no_row{});
         else fn(no_row{}, no_row{});
-        break;
-      default:
-        fn(px_row<-1, HM, V>{nullptr, s.w[0], s.wo, &s.last[0]},
-           px_row<-1, HM, V>{nullptr, s.w[1], s.wo, &s.last[1]});
-        break;
-    }
+      }
+    });
   }
 
   // ---- where the stages leave their rows -------------------------------------------------------
