@@ -515,6 +515,35 @@ TEST_F(YuvDiff, Bt601ValuesBottomUpOnBothPaths) {
     }
 }
 
+// Every Y, U and V through the RGB24 arithmetic of both paths, at the even and at the odd
+// pixel of a pair (pair n carries Y0 = n, U = n >> 8, V = n >> 16 and Y1 = Y0 ^ 0xa5).
+TEST_F(YuvDiff, Rgb24EveryYuvValueOnBothPaths) {
+  const uint32_t w = 1280, h = 1024;
+  const uint32_t pairs = w * h / 2, values = 1u << 24;
+  const auto g = oracle::accept_sizes(w, h, w, h);
+  ASSERT_TRUE(g);
+  std::vector<uint8_t> src(std::size_t{2} * w * h);
+  for (uint32_t first = 0; first < values; first += pairs) {
+    for (uint32_t i = 0; i < pairs; ++i) {
+      const uint32_t n = (first + i) % values;
+      uint8_t* q = &src[std::size_t{4} * i];
+      q[0] = static_cast<uint8_t>(n), q[1] = static_cast<uint8_t>(n >> 8);
+      q[2] = static_cast<uint8_t>(n ^ 0xa5), q[3] = static_cast<uint8_t>(n >> 16);
+    }
+    oracle::Input in;
+    in.src = src.data();
+    const oracle::Output want = oracle::convert(Converter::YUYVToRGB24, *g, in);
+    for (uint8_t p3 : {uint8_t{0}, uint8_t{1}}) {
+      ppl_set_P3_only(ctx_, p3);
+      Buffer s(src.size(), 0, 0), dst(want.frame.size(), 0);
+      std::memcpy(s.data(), src.data(), src.size());
+      ASSERT_EQ(YUYVToRGB24MMX(ctx_, s.data(), dst.data(), w, h, w, h), 1);
+      ASSERT_EQ(0, std::memcmp(dst.data(), want.frame.data(), want.frame.size()))
+          << (p3 ? "8-pixel" : "16-pixel") << " from value " << first;
+    }
+  }
+}
+
 // A single chroma byte of field_odd that differs from prev_field by x scores 4|x| at itself
 // and at each neighbour: at threshold 50, 12 keeps every byte, 13 replaces the byte and its
 // neighbours (only those inside the line) by the average of the even lines around them,

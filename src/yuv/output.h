@@ -66,19 +66,22 @@ struct line_out {
   }
   template <class L>
   void line(int n, const L& src) const {
-    const kset<Path> kc = k;  // a local copy: the stores below cannot alias it
+    // Local copies: the stores below cannot alias them.
+    const kset<Path> kc = k;
+    const L l = src;
+    const int whole = pieces;
     uint8_t* out = row(s.top + n);
-    for (int u = 0; u < pieces; ++u) {
+    for (int u = 0; u < whole; ++u) {
       V a, b;
-      src.piece(u, a, b);
+      l.piece(u, a, b);
       store_piece(kc, out + piece_bytes * u, a, b);
     }
     if (half) {
       V a, b;
-      src.template piece<false>(pieces, a, b);
+      l.template piece<false>(whole, a, b);
       staged<piece_bytes> g;
       store_piece(kc, g.bytes, a, b);
-      g.copy_inside(out + piece_bytes * pieces, piece_bytes / 2, 0);
+      g.copy_inside(out + piece_bytes * whole, piece_bytes / 2, 0);
     }
   }
   template <class L0, class L1>
