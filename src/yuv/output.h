@@ -197,8 +197,9 @@ struct i420_out {
       V a0, a1, a2, a3, b0, b1, b2, b3;
       unit_pieces(a, t, whole, a0, a1, a2, a3);
       unit_pieces(b, t, whole, b0, b1, b2, b3);
-      const V c0 = avg_u8(chroma_bytes<O>(kc, a0, a1), chroma_bytes<O>(kc, b0, b1));
-      const V c1 = avg_u8(chroma_bytes<O>(kc, a2, a3), chroma_bytes<O>(kc, b2, b3));
+      // The chroma of the byte average of the two lines: the average of their chroma.
+      const V c0 = chroma_bytes<O>(kc, avg_u8(a0, b0), avg_u8(a1, b1));
+      const V c1 = chroma_bytes<O>(kc, avg_u8(a2, b2), avg_u8(a3, b3));
       store_unit<!decltype(whole)::value>(
           y0, y1, cu, cv, t, luma_bytes<O>(kc, a0, a1), luma_bytes<O>(kc, a2, a3),
           luma_bytes<O>(kc, b0, b1), luma_bytes<O>(kc, b2, b3), even_bytes(c0, c1),
