@@ -13,16 +13,21 @@ struct staged {
   alignas(16) uint8_t bytes[N];
 
   // The group's input: the n bytes the row still has at p, the rest zero.
-  void fill_from(const uint8_t* p, std::ptrdiff_t n) {
-    std::memcpy(bytes, p, static_cast<std::size_t>(n));
-    std::memset(bytes + n, 0, static_cast<std::size_t>(N - n));
+  template <int n>
+  void fill_from(const uint8_t* p) {
+    static_assert(n > 0 && n <= N, "staged input");
+    std::memcpy(bytes, p, n);
+    std::memset(bytes + n, 0, N - n);
   }
-  // The group's output: byte i belongs at position at + i of a row of row_bytes bytes
-  // (at may be negative where a mirrored row ends with the group).
-  void copy_inside(uint8_t* row, std::ptrdiff_t row_bytes, std::ptrdiff_t at) const {
-    const std::ptrdiff_t lo = at > 0 ? at : 0;
-    const std::ptrdiff_t hi = at + N < row_bytes ? at + N : row_bytes;
-    if (hi > lo) std::memcpy(row + lo, bytes + (lo - at), static_cast<std::size_t>(hi - lo));
+  // The group's output: n bytes from byte `from` on to dst. A size known when compiling
+  // keeps the copy a plain load and store.
+  template <int n>
+  void copy_to(uint8_t* dst, std::ptrdiff_t from) const {
+    static_assert(n > 0 && n <= N, "staged output");
+    std::memcpy(dst, bytes + from, n);
+  }
+  void copy_to(uint8_t* dst, std::ptrdiff_t from, std::ptrdiff_t n) const {
+    std::memcpy(dst, bytes + from, static_cast<std::size_t>(n));
   }
 };
 

@@ -225,8 +225,8 @@ void yyyy_i420_frame(ppl_context* c, const kset<Path>& k, const uint8_t* src, ui
       const uint8_t* q0 = l0 + std::ptrdiff_t{3} * B * t;
       const uint8_t* q1 = l1 + std::ptrdiff_t{3} * B * t;
       if constexpr (!W) {
-        g0.fill_from(q0, 3 * B / 2);
-        g1.fill_from(q1, 3 * B / 2);
+        g0.template fill_from<3 * B / 2>(q0);
+        g1.template fill_from<3 * B / 2>(q1);
         q0 = g0.bytes;
         q1 = g1.bytes;
       }

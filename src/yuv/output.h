@@ -32,7 +32,7 @@ inline void fill(uint8_t* p, std::ptrdiff_t bytes, V value) {
   if (i < bytes) {
     staged<V::bytes> g;
     store(g.bytes, value);
-    g.copy_inside(p + i, bytes - i, 0);
+    g.copy_to(p + i, 0, bytes - i);
   }
 }
 
@@ -81,7 +81,7 @@ struct line_out {
       l.template piece<false>(whole, a, b);
       staged<piece_bytes> g;
       store_piece(kc, g.bytes, a, b);
-      g.copy_inside(out + piece_bytes * whole, piece_bytes / 2, 0);
+      g.template copy_to<piece_bytes / 2>(out + piece_bytes * whole, 0);
     }
   }
   template <class L0, class L1>
@@ -132,6 +132,16 @@ struct i420_out {
   // before the row.
   std::ptrdiff_t y_at(int t) const { return H ? s.out_w - 2 * B * (t + 1) : 2 * B * t; }
   std::ptrdiff_t c_at(int t) const { return H ? cw - B * (t + 1) : B * t; }
+  // The tail unit, on the 16-pixel path only (rows are whole 16-pixel steps of the 8-pixel
+  // path), is half inside its rows: the first half of what it stores, or mirrored the second,
+  // at the row's end or start.
+  template <int Bytes>
+  static void copy_half(const staged<Bytes>& g, uint8_t* row, std::ptrdiff_t at) {
+    if (H)
+      g.template copy_to<Bytes / 2>(row, Bytes / 2);
+    else
+      g.template copy_to<Bytes / 2>(row + at, 0);
+  }
 
   static void store_y(uint8_t* p, V a, V b) {
     store(p, H ? reverse_bytes(b) : a);
@@ -151,10 +161,10 @@ struct i420_out {
       store_y(g1.bytes, y1a, y1b);
       store_c(gu.bytes, cu_v);
       store_c(gv.bytes, cv_v);
-      g0.copy_inside(y0, s.out_w, y_at(t));
-      g1.copy_inside(y1, s.out_w, y_at(t));
-      gu.copy_inside(cu, cw, c_at(t));
-      gv.copy_inside(cv, cw, c_at(t));
+      copy_half(g0, y0, y_at(t));
+      copy_half(g1, y1, y_at(t));
+      copy_half(gu, cu, c_at(t));
+      copy_half(gv, cv, c_at(t));
     } else {
       store_y(y0 + y_at(t), y0a, y0b);
       store_y(y1 + y_at(t), y1a, y1b);
@@ -220,7 +230,7 @@ struct i420_out {
       } else {
         staged<2 * B> g;
         store_y(g.bytes, ya, yb);
-        g.copy_inside(y0, s.out_w, y_at(t));
+        copy_half(g, y0, y_at(t));
       }
     });
   }
