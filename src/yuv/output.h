@@ -133,8 +133,8 @@ struct i420_out {
   std::ptrdiff_t y_at(int t) const { return H ? s.out_w - 2 * B * (t + 1) : 2 * B * t; }
   std::ptrdiff_t c_at(int t) const { return H ? cw - B * (t + 1) : B * t; }
   // The tail unit, on the 16-pixel path only (rows are whole 16-pixel steps of the 8-pixel
-  // path), is half inside its rows: the first half of what it stores, or mirrored the second,
-  // at the row's end or start.
+  // path), is half inside its rows: the first half of what it stores goes to the row's end,
+  // or mirrored the second half to the row's start.
   template <int Bytes>
   static void copy_half(const staged<Bytes>& g, uint8_t* row, std::ptrdiff_t at) {
     if (H)
