@@ -143,6 +143,20 @@ inline bool i420_model(const oracle::BayerControls& m, const uint8_t* raw, famil
   return true;
 }
 
+// Every frame of whole 16-pixel blocks whose buffers are aligned runs on the 16-pixel
+// path, whatever its mode and output width; and the family's own cases.
+inline std::vector<path_case> whole_block_path_cases(std::vector<path_case> own = {}) {
+  std::vector<path_case> cases = {
+      {640, 480, 0, 0, true},   {640, 480, 1, 0, true},  {640, 480, 2, 0, true},
+      {640, 480, -1, 0, true},  {720, 480, 0, 0, true},  {720, 480, 1, 0, true},
+      {176, 144, 2, 0, true},   {352, 288, 1, 0, true},  {704, 480, 2, 0, true},
+      {1280, 1024, 0, 0, true}, {360, 240, 0, 0, false}, {136, 24, -1, 0, false},
+      {120, 24, 0, 0, false},   {640, 480, 0, 8, false},
+  };
+  cases.insert(cases.end(), own.begin(), own.end());
+  return cases;
+}
+
 inline bayer_family i420_row() {
   return {"I420",
           i420_p3,
@@ -152,17 +166,12 @@ inline bayer_family i420_row() {
           i420_model,
           ppl_process_blrtoi420,
           [] { count_paths(orvelin::ppl_drivers.blrtoi420); },
-          {
-              {640, 480, 0, 0, true},   {640, 480, 1, 0, true},    {640, 480, 2, 0, true},
-              {640, 480, -1, 0, true},  {720, 480, 0, 0, false},   {720, 480, -1, 0, true},
-              {352, 288, 0, 0, true},   {352, 288, 1, 0, false},   {704, 480, 2, 0, false},
-              {144, 24, -1, 0, true},   {136, 24, -1, 0, false},   {120, 24, -1, 0, false},
-              {640, 480, 0, 8, false},  {1280, 1024, 2, 0, true},  {640, 26, 0, 0, true},
-              {128, 12, 1, 0, true},    {128, 12, 0, 0, true},     {640, 482, 0, 0, true},
-              {640, 484, 1, 0, true},   {640, 486, 1, 0, true},
-              // The V plane would start off a 16-byte boundary.
-              {128, 12, 2, 0, false},   {192, 26, 1, 0, false},
-          },
+          whole_block_path_cases({
+              // Planes and chroma rows off the 16-byte boundary: U or V at 8 mod 16, and
+              // 88-byte chroma rows.
+              {128, 12, 2, 0, true},   {192, 26, 1, 0, true},   {176, 144, 0, 0, true},
+              {640, 482, 0, 0, true},  {640, 486, 1, 0, true},  {144, 24, -1, 0, true},
+          }),
           400,
           "blrtoi420",
           [] { return kernel_names(orvelin::blrtoi420_p3_kernels); },
@@ -190,17 +199,6 @@ bool packed_model(const oracle::BayerControls& m, const uint8_t* raw, family_mod
   return true;
 }
 
-// Every frame of whole 16-pixel blocks whose buffers are aligned runs on the 16-pixel
-// path, whatever its mode and output width.
-inline std::vector<path_case> packed_path_cases() {
-  return {
-      {640, 480, 0, 0, true},   {640, 480, 1, 0, true},  {640, 480, 2, 0, true},
-      {640, 480, -1, 0, true},  {720, 480, 0, 0, true},  {720, 480, 1, 0, true},
-      {176, 144, 2, 0, true},   {352, 288, 1, 0, true},  {128, 12, 2, 0, true},
-      {1280, 1024, 0, 0, true}, {360, 240, 0, 0, false}, {136, 24, -1, 0, false},
-      {120, 24, 0, 0, false},   {640, 480, 0, 8, false},
-  };
-}
 
 // The YUYV row, or with Uyvy the UYVY one.
 template <bool Uyvy>
@@ -217,7 +215,7 @@ bayer_family packed_row() {
           packed_model<Uyvy>,
           Uyvy ? ppl_process_blrtouyvy : ppl_process_blrtoyuyv,
           [] { count_paths(Uyvy ? ppl_drivers.blrtouyvy : ppl_drivers.blrtoyuyv); },
-          packed_path_cases(),
+          whole_block_path_cases(),
           1100,
           Uyvy ? "blrtouyvy" : "blrtoyuyv",
           [] {

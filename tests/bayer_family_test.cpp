@@ -418,7 +418,7 @@ TEST_P(BayerFamily, PathsAgreeOnEveryWidth) {
 
 // ---- path choice ----------------------------------------------------------------------------------
 
-TEST_P(BayerFamily, SixteenPixelPathRunsWhenEveryRowItStoresIsAligned) {
+TEST_P(BayerFamily, SixteenPixelPathTakesEveryFrameOfWholeBlocks) {
   if (!cpu_has(cpu_sse2)) GTEST_SKIP() << "needs SSE2";
   fam.count_paths();
   std::mt19937 rng(5);

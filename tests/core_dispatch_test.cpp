@@ -160,11 +160,10 @@ TEST_F(Dispatch, BaseEligibility) {
   frame_ptrs p{{buf, nullptr, nullptr}, 1, buf, nullptr};
   EXPECT_FALSE(sse2_base_eligible(c, p)) << "no 16-pixel grid below 128";
   ASSERT_EQ(ppl_new_frame_size(c, 136, 16), 1);
+  EXPECT_FALSE(sse2_base_eligible(c, p)) << "a last block of 8 pixels";
+  ASSERT_EQ(ppl_new_frame_size(c, 144, 18), 1);
+  p.dst_u = buf + 16;  // V plane at U + 144 x 18 / 4 = U + 648: off the boundary
   EXPECT_TRUE(sse2_base_eligible(c, p));
-  p.dst_u = buf + 16;  // V plane at U + 136 x 16 / 4 = U + 544: aligned
-  EXPECT_TRUE(sse2_base_eligible(c, p));
-  ASSERT_EQ(ppl_new_frame_size(c, 136, 18), 1);  // V at U + 612: not aligned
-  EXPECT_FALSE(sse2_base_eligible(c, p));
 }
 
 TEST_F(Dispatch, RefusedSizeConvertsNothingAndKeepsStatistics) {

@@ -512,8 +512,8 @@ TYPED_TEST(VectorOps, StoreLowWritesTheFirstKBytes) {
   if constexpr (V::bytes == 16) check_store_low<V, 16>(x);
 }
 
-// b0 g0 r0 b1 g1 r1 ..., 3 x bytes bytes and no more.
-TYPED_TEST(VectorOps, StoreBgr24InterleavesThreeVectors) {
+// The word stream P0 Q0 S0 P1 Q1 S1 ... of three word vectors, 3 x bytes bytes and no more.
+TYPED_TEST(VectorOps, StoreBgr24WordsInterleavesThreeWordVectors) {
   using V = TypeParam;
   constexpr int n = V::bytes;
   std::mt19937_64 rng(7);
@@ -521,10 +521,13 @@ TYPED_TEST(VectorOps, StoreBgr24InterleavesThreeVectors) {
     const Bytes c[3] = {random_bytes(rng, n), random_bytes(rng, n), random_bytes(rng, n)};
     uint8_t dst[3 * n + 2];
     std::memset(dst, 0xa5, sizeof dst);
-    simd::store_bgr24(dst + 1, vec<V>(c[0]), vec<V>(c[1]), vec<V>(c[2]));
+    simd::store_bgr24_words(dst + 1, vec<V>(c[0]), vec<V>(c[1]), vec<V>(c[2]));
     ASSERT_EQ(dst[0], 0xa5);
     ASSERT_EQ(dst[3 * n + 1], 0xa5);
-    for (int i = 0; i < 3 * n; ++i) ASSERT_EQ(dst[1 + i], c[i % 3].b[i / 3]) << "byte " << i;
+    for (int i = 0; i < 3 * n; ++i) {
+      const int word = i / 2, pair = word / 3, part = word % 3;
+      ASSERT_EQ(dst[1 + i], c[part].b[2 * pair + i % 2]) << "byte " << i;
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 // directly, every output byte compared, guard bytes and untouched bytes checked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -86,13 +87,14 @@ struct Rng {
 
 // A buffer whose payload starts `offset` bytes past a 16-byte boundary, with guard bytes
 // before and after it; the allocation ends with the last guard byte, so reads past it are
-// caught by the sanitizer.
+// caught by the sanitizer. A source, only read, may end with its payload instead, so that
+// the sanitizer catches a read of even one byte past its end.
 class Buffer {
  public:
   static constexpr std::size_t kGuard = 64;
   static constexpr uint8_t kGuardByte = 0xa5;
-  Buffer(std::size_t size, std::size_t offset)
-      : size_(size), offset_(offset), total_(kGuard + offset + size + kGuard),
+  Buffer(std::size_t size, std::size_t offset, std::size_t guard_after = kGuard)
+      : size_(size), offset_(offset), total_(kGuard + offset + size + guard_after),
         base_(static_cast<uint8_t*>(::operator new(total_, std::align_val_t{16}))) {
     std::memset(base_, kGuardByte, total_);
   }
@@ -174,8 +176,8 @@ class YuvDiff : public ::testing::Test {
     }
 #undef ASSERT_SETUP
     const bool interlaced = e.intl != nullptr;
-    Buffer s(interlaced ? 0 : src.size(), offset), pf(prev.size(), offset), ef(even.size(), offset),
-        of(odd.size(), offset), dst(want.frame.size(), offset);
+    Buffer s(interlaced ? 0 : src.size(), offset, 0), pf(prev.size(), offset, 0),
+        ef(even.size(), offset, 0), of(odd.size(), offset, 0), dst(want.frame.size(), offset);
     if (!interlaced) std::memcpy(s.data(), src.data(), src.size());
     if (interlaced) {
       std::memcpy(pf.data(), prev.data(), prev.size());
@@ -280,14 +282,16 @@ std::vector<Geometry> accepted_pairs() {
   return out;
 }
 
-// Small frames set through the geometry calls: any mode and black-line counts, widths of
-// whole 16-pixel blocks from the 16-pixel path's smallest (128) up whose output rows are
-// whole 16-pixel steps (input widths of 32 pixels at 2:1, of 64 at 4:1).
-Frame random_small_frame(Rng& rng) {
+// Small frames set through the geometry calls: any mode and black-line counts, input
+// widths of whole 16-pixel blocks from the geometry's smallest (64) up whose output rows are
+// whole pieces of the family (8 pixels, 16 for I420). Half of them leave the 16-pixel path
+// a part step at the end of every row: 8 pixels, or 16 for I420.
+Frame random_small_frame(Rng& rng, bool i420) {
   Geometry g;
   g.mode = rng.below(4) - 1;
-  const int step = g.mode == 2 ? 64 : g.mode == 1 ? 32 : 16;
-  g.in_width = 128 + step * rng.below(256 / step + 1);
+  const int piece = i420 ? 16 : 8;
+  const int step = g.mode <= 0 ? 16 : std::max(16, piece << g.mode);
+  g.in_width = 64 + step * rng.below(320 / step + 1);
   g.in_height = 12 + 2 * rng.below(12);
   g.top = rng.below(3) ? rng.below(6) : 0;
   g.bottom = rng.below(3) ? rng.below(6) : 0;
@@ -309,7 +313,8 @@ TEST_F(YuvDiff, SmallFramesEveryModeAndBlackLineCount) {
   Rng rng(7);
   for (const Entry& e : kEntries) {
     int sse2_runs = 0;
-    for (int i = 0; i < 40; ++i) sse2_runs += compare(e, random_small_frame(rng), random_controls(rng), rng);
+    for (int i = 0; i < 40; ++i)
+      sse2_runs += compare(e, random_small_frame(rng, e.i420), random_controls(rng), rng);
     EXPECT_GT(sse2_runs, 0) << oracle::name(e.conv);
     if (HasFailure()) return;
   }
@@ -386,31 +391,32 @@ int convert_on(ppl_context* c, Converter conv, uint32_t iw, uint32_t ih, uint32_
   return route::path;
 }
 
-TEST_F(YuvRoute, SixteenPixelPathTakesWholeAlignedStepsOnly) {
+// The 16-pixel path takes every frame of the family whose buffers start 16-byte aligned:
+// rows its steps do not close and plane or row starts off the boundary included.
+TEST_F(YuvRoute, SixteenPixelPathTakesEveryFrameWithAlignedBuffers) {
   struct Case {
     Converter conv;
     uint32_t iw, ih, ow, oh;
-    int path;
   };
   const Case cases[] = {
-      {Converter::YUYVToI420, 640, 480, 640, 480, 16},
-      {Converter::YUYVToI420, 480, 576, 480, 576, 16},
-      {Converter::YUYVToI420, 720, 480, 720, 480, 8},     // 22.5 steps of 32 pixels
-      {Converter::YUYVYYYYToI420, 1280, 1024, 1280, 1024, 16},
-      {Converter::YUYVYYYYToI420, 720, 576, 720, 576, 8},  // lines of 1080 bytes
-      {Converter::IntlYUYVToI420, 704, 480, 352, 240, 16},
-      {Converter::IntlYUYVToI420, 704, 480, 352, 241, 8},  // V plane 8 bytes off
-      {Converter::IntlYUYVToI420, 704, 480, 176, 120, 8},  // chroma rows of 88 bytes
-      {Converter::IntlYUYVToI420, 720, 480, 720, 576, 8},
-      {Converter::IntlYUYVToYUYV, 720, 480, 720, 481, 16},
-      {Converter::IntlYUYVToYUYV, 704, 576, 176, 147, 16},
-      {Converter::IntlYUYVToRGB24, 720, 480, 720, 480, 16},
-      {Converter::IntlYUYVToRGB24, 640, 480, 1280, 960, 16},
+      {Converter::YUYVToI420, 640, 480, 640, 480},
+      {Converter::YUYVToI420, 480, 576, 480, 576},
+      {Converter::YUYVToI420, 720, 480, 720, 480},          // 22.5 steps of 32 pixels
+      {Converter::YUYVYYYYToI420, 1280, 1024, 1280, 1024},
+      {Converter::YUYVYYYYToI420, 720, 576, 720, 576},      // lines of 1080 bytes
+      {Converter::IntlYUYVToI420, 704, 480, 352, 240},
+      {Converter::IntlYUYVToI420, 704, 480, 352, 241},      // V plane 8 bytes off
+      {Converter::IntlYUYVToI420, 704, 480, 176, 120},      // chroma rows of 88 bytes
+      {Converter::IntlYUYVToI420, 720, 480, 720, 576},
+      {Converter::IntlYUYVToYUYV, 720, 480, 720, 481},
+      {Converter::IntlYUYVToYUYV, 704, 576, 176, 147},
+      {Converter::IntlYUYVToRGB24, 720, 480, 720, 480},
+      {Converter::IntlYUYVToRGB24, 640, 480, 1280, 960},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(oracle::name(k.conv)) + " " + std::to_string(k.iw) + "x" +
                  std::to_string(k.ih) + " to " + std::to_string(k.ow) + "x" + std::to_string(k.oh));
-    EXPECT_EQ(convert_on(ctx_, k.conv, k.iw, k.ih, k.ow, k.oh, 0), k.path);
+    EXPECT_EQ(convert_on(ctx_, k.conv, k.iw, k.ih, k.ow, k.oh, 0), 16);
     // Buffers 8 bytes off a 16-byte boundary, or the 8-pixel path forced: always 8.
     EXPECT_EQ(convert_on(ctx_, k.conv, k.iw, k.ih, k.ow, k.oh, 8), 8);
     ppl_set_P3_only(ctx_, 1);
@@ -507,6 +513,35 @@ TEST_F(YuvDiff, Bt601ValuesBottomUpOnBothPaths) {
       EXPECT_EQ(wrong, 0);
       EXPECT_TRUE(dst.guards_intact());
     }
+}
+
+// Every Y, U and V through the RGB24 arithmetic of both paths, at the even and at the odd
+// pixel of a pair (pair n carries Y0 = n, U = n >> 8, V = n >> 16 and Y1 = Y0 ^ 0xa5).
+TEST_F(YuvDiff, Rgb24EveryYuvValueOnBothPaths) {
+  const uint32_t w = 1280, h = 1024;
+  const uint32_t pairs = w * h / 2, values = 1u << 24;
+  const auto g = oracle::accept_sizes(w, h, w, h);
+  ASSERT_TRUE(g);
+  std::vector<uint8_t> src(std::size_t{2} * w * h);
+  for (uint32_t first = 0; first < values; first += pairs) {
+    for (uint32_t i = 0; i < pairs; ++i) {
+      const uint32_t n = (first + i) % values;
+      uint8_t* q = &src[std::size_t{4} * i];
+      q[0] = static_cast<uint8_t>(n), q[1] = static_cast<uint8_t>(n >> 8);
+      q[2] = static_cast<uint8_t>(n ^ 0xa5), q[3] = static_cast<uint8_t>(n >> 16);
+    }
+    oracle::Input in;
+    in.src = src.data();
+    const oracle::Output want = oracle::convert(Converter::YUYVToRGB24, *g, in);
+    for (uint8_t p3 : {uint8_t{0}, uint8_t{1}}) {
+      ppl_set_P3_only(ctx_, p3);
+      Buffer s(src.size(), 0, 0), dst(want.frame.size(), 0);
+      std::memcpy(s.data(), src.data(), src.size());
+      ASSERT_EQ(YUYVToRGB24MMX(ctx_, s.data(), dst.data(), w, h, w, h), 1);
+      ASSERT_EQ(0, std::memcmp(dst.data(), want.frame.data(), want.frame.size()))
+          << (p3 ? "8-pixel" : "16-pixel") << " from value " << first;
+    }
+  }
 }
 
 // A single chroma byte of field_odd that differs from prev_field by x scores 4|x| at itself

@@ -182,8 +182,9 @@ struct driver_table {
 extern driver_table ppl_drivers;
 extern const driver_table ppl_default_drivers;
 
-// The eligibility every driver of the 16-pixel path needs at least: the frame's grid
-// and scales built for that path, and every plane start 16-byte aligned.
+// The eligibility of the Bayer drivers of the 16-pixel path: the frame's grid and scales
+// built for that path, and whole 16-pixel blocks. Their stores take planes and rows off
+// the 16-byte boundary; widths 8 more than a multiple of 16 go to the 8-pixel path.
 bool sse2_base_eligible(const ppl_context* ctx, const frame_ptrs& p);
 
 // Statistics.

@@ -31,11 +31,8 @@ bool aligned16(const void* p) { return reinterpret_cast<uintptr_t>(p) % 16 == 0;
 
 }  // namespace
 
-bool sse2_base_eligible(const ppl_context* c, const frame_ptrs& p) {
-  if (c->in_width < sse2_min_width) return false;
-  if (p.dst_u && (!aligned16(p.dst_u) || !aligned16(p.dst_u + c->out_pixels_div4)))
-    return false;
-  return true;
+bool sse2_base_eligible(const ppl_context* c, const frame_ptrs&) {
+  return c->in_width >= sse2_min_width && c->in_width % 16 == 0;
 }
 
 namespace {

@@ -322,12 +322,12 @@ inline void end_vector_section(v128*) {}
 inline v64 even_dwords(v64 a, v64 b) { return unpacklo32(a, b); }
 inline v64 odd_dwords(v64 a, v64 b) { return unpackhi32(a, b); }
 inline v128 even_dwords(v128 a, v128 b) {
-  return {_mm_unpacklo_epi64(_mm_shuffle_epi32(a.m, _MM_SHUFFLE(3, 1, 2, 0)),
-                             _mm_shuffle_epi32(b.m, _MM_SHUFFLE(3, 1, 2, 0)))};
+  return {_mm_castps_si128(
+      _mm_shuffle_ps(_mm_castsi128_ps(a.m), _mm_castsi128_ps(b.m), _MM_SHUFFLE(2, 0, 2, 0)))};
 }
 inline v128 odd_dwords(v128 a, v128 b) {
-  return {_mm_unpacklo_epi64(_mm_shuffle_epi32(a.m, _MM_SHUFFLE(2, 0, 3, 1)),
-                             _mm_shuffle_epi32(b.m, _MM_SHUFFLE(2, 0, 3, 1)))};
+  return {_mm_castps_si128(
+      _mm_shuffle_ps(_mm_castsi128_ps(a.m), _mm_castsi128_ps(b.m), _MM_SHUFFLE(3, 1, 3, 1)))};
 }
 
 // The bytes of b, g and r interleaved as 3 x bytes bytes b0 g0 r0 b1 g1 r1 ..., in three
@@ -335,34 +335,43 @@ inline v128 odd_dwords(v128 a, v128 b) {
 // of pixel 2j, Q[j] = R of 2j and B of 2j + 1, S[j] = G R of 2j + 1; the output is the
 // word stream P0 Q0 S0 P1 Q1 S1 ... (interleave_pqs).
 inline void interleave_pqs(v64 P, v64 Q, v64 S, v64 (&o)[3]) {
-  const __m64 p = P.m, q = Q.m, s = S.m;
-  const __m64 pn = _mm_srli_si64(p, 16);  // P[j + 1] at word j
-  const __m64 qs_lo = _mm_unpacklo_pi16(q, s), qs_hi = _mm_unpackhi_pi16(q, s);
-  const __m64 pq_hi = _mm_unpackhi_pi16(p, q), sp_hi = _mm_unpackhi_pi16(s, pn);
-  o[0] = {_mm_unpacklo_pi32(_mm_unpacklo_pi16(p, q), _mm_unpacklo_pi16(s, pn))};  // PQ0 SP0
-  o[1] = {_mm_unpackhi_pi32(qs_lo, _mm_slli_si64(pq_hi, 32))};                    // QS1 PQ2
-  o[2] = {_mm_unpackhi_pi32(_mm_slli_si64(sp_hi, 32), qs_hi)};                    // SP2 QS3
+  const __m64 Pn = _mm_srli_si64(P.m, 16);  // P[j + 1] at word j
+  const __m64 qs_lo = _mm_unpacklo_pi16(Q.m, S.m), qs_hi = _mm_unpackhi_pi16(Q.m, S.m);
+  const __m64 pq_hi = _mm_unpackhi_pi16(P.m, Q.m), sp_hi = _mm_unpackhi_pi16(S.m, Pn);
+  o[0] = {_mm_unpacklo_pi32(_mm_unpacklo_pi16(P.m, Q.m), _mm_unpacklo_pi16(S.m, Pn))};  // PQ0 SP0
+  o[1] = {_mm_unpackhi_pi32(qs_lo, _mm_slli_si64(pq_hi, 32))};                          // QS1 PQ2
+  o[2] = {_mm_unpackhi_pi32(_mm_slli_si64(sp_hi, 32), qs_hi)};                          // SP2 QS3
 }
-inline void interleave_pqs(v128 P, v128 Q, v128 S, v128 (&o)[3]) {
-  const __m128i Pn = _mm_srli_si128(P.m, 2);  // P[j + 1] at word j
-  // Dwords P[j] Q[j], S[j] P[j + 1] and Q[j] S[j] of the pairs 0..3 (lo) and 4..7 (hi).
-  const __m128 pq_lo = _mm_castsi128_ps(_mm_unpacklo_epi16(P.m, Q.m));
-  const __m128 pq_hi = _mm_castsi128_ps(_mm_unpackhi_epi16(P.m, Q.m));
-  const __m128 sp_lo = _mm_castsi128_ps(_mm_unpacklo_epi16(S.m, Pn));
-  const __m128 sp_hi = _mm_castsi128_ps(_mm_unpackhi_epi16(S.m, Pn));
-  const __m128 qs_lo = _mm_castsi128_ps(_mm_unpacklo_epi16(Q.m, S.m));
-  const __m128 qs_hi = _mm_castsi128_ps(_mm_unpackhi_epi16(Q.m, S.m));
-  // Each half is the six dwords PQ0 SP0 QS1 PQ2 SP2 QS3 of its four pairs.
-  const __m128 head_lo = _mm_unpacklo_ps(pq_lo, sp_lo);                           // PQ0 SP0
-  const __m128 head_hi = _mm_unpacklo_ps(pq_hi, sp_hi);
-  const __m128 mid_lo = _mm_shuffle_ps(qs_lo, pq_lo, _MM_SHUFFLE(2, 2, 1, 1));    // QS1 PQ2
-  const __m128 mid_hi = _mm_shuffle_ps(qs_hi, pq_hi, _MM_SHUFFLE(2, 2, 1, 1));
-  const __m128 tail_lo = _mm_shuffle_ps(sp_lo, qs_lo, _MM_SHUFFLE(3, 3, 2, 2));   // SP2 QS3
-  const __m128 tail_hi = _mm_shuffle_ps(sp_hi, qs_hi, _MM_SHUFFLE(3, 3, 2, 2));
-  o[0] = {_mm_castps_si128(_mm_shuffle_ps(head_lo, mid_lo, _MM_SHUFFLE(2, 0, 1, 0)))};
-  o[1] = {_mm_castps_si128(_mm_shuffle_ps(tail_lo, head_hi, _MM_SHUFFLE(1, 0, 2, 0)))};
-  o[2] = {_mm_castps_si128(_mm_shuffle_ps(mid_hi, tail_hi, _MM_SHUFFLE(2, 0, 2, 0)))};
+inline void interleave_pqs(v128 P_, v128 Q_, v128 S_, v128 (&o)[3]) {
+  const __m128i P = P_.m, Q = Q_.m, S = S_.m;
+  const __m128i lo = _mm_set1_epi32(0xffff), hi = _mm_slli_epi32(lo, 16);
+  // Dword m of A, B, C: P[2m] Q[2m], S[2m] P[2m + 1], Q[2m + 1] S[2m + 1]; the output is
+  // A0 B0 C0 A1 | B1 C1 A2 B2 | C2 A3 B3 C3. Masks rather than unpacks form A, B and C,
+  // sparing the shuffle units that the arithmetic before keeps busy; six shuffles follow.
+  const __m128 A = _mm_castsi128_ps(_mm_or_si128(_mm_and_si128(P, lo), _mm_slli_epi32(Q, 16)));
+  const __m128 B = _mm_castsi128_ps(_mm_or_si128(_mm_and_si128(S, lo), _mm_and_si128(P, hi)));
+  const __m128 C = _mm_castsi128_ps(_mm_or_si128(_mm_srli_epi32(Q, 16), _mm_and_si128(S, hi)));
+  const __m128 ab = _mm_shuffle_ps(A, B, _MM_SHUFFLE(2, 0, 2, 0));  // A0 A2 B0 B2
+  const __m128 ca = _mm_shuffle_ps(C, A, _MM_SHUFFLE(3, 1, 2, 0));  // C0 C2 A1 A3
+  const __m128 bc = _mm_shuffle_ps(B, C, _MM_SHUFFLE(3, 1, 3, 1));  // B1 B3 C1 C3
+  o[0] = {_mm_castps_si128(_mm_shuffle_ps(ab, ca, _MM_SHUFFLE(2, 0, 2, 0)))};
+  o[1] = {_mm_castps_si128(_mm_shuffle_ps(bc, ab, _MM_SHUFFLE(3, 1, 2, 0)))};
+  o[2] = {_mm_castps_si128(_mm_shuffle_ps(ca, bc, _MM_SHUFFLE(3, 1, 3, 1)))};
 }
+// The same stored as 3 x bytes bytes at p.
+inline void store_bgr24_words(void* p, v64 P, v64 Q, v64 S) {
+  v64 o[3];
+  interleave_pqs(P, Q, S, o);
+  uint8_t* q = static_cast<uint8_t*>(p);
+  store(q, o[0]), store(q + 8, o[1]), store(q + 16, o[2]);
+}
+inline void store_bgr24_words(void* p, v128 P, v128 Q, v128 S) {
+  v128 o[3];
+  interleave_pqs(P, Q, S, o);
+  uint8_t* q = static_cast<uint8_t*>(p);
+  store(q, o[0]), store(q + 16, o[1]), store(q + 32, o[2]);
+}
+// From the pixels' bytes b, g and r.
 template <class V>
 inline void interleave_bgr24(V b, V g, V r, V (&o)[3]) {
   const V e = set1_i16<V>(0x00ff);
@@ -371,19 +380,12 @@ inline void interleave_bgr24(V b, V g, V r, V (&o)[3]) {
   const V S = or_(srli16<8>(g), andnot(e, r));
   interleave_pqs(P, Q, S, o);
 }
-// The same from the words of the even pixels (be, ge, re) and of the odd ones (bo, go,
-// ro), each saturated to a byte here.
+// From the words of the even pixels (be, ge, re) and of the odd ones (bo, go, ro), each
+// saturated to a byte here.
 template <class V>
 inline void interleave_bgr24_words(V be, V bo, V ge, V go, V re, V ro, V (&o)[3]) {
   const V x = packus16(be, go), y = packus16(ge, ro), z = packus16(re, bo);
   interleave_pqs(unpacklo8(x, y), unpacklo8(z, shr_bytes<V::bytes / 2>(z)), unpackhi8(x, y), o);
-}
-// The same interleaving stored as 3 x bytes bytes at p.
-template <class V>
-inline void store_bgr24(void* p, V b, V g, V r) {
-  V o[3];
-  interleave_bgr24(b, g, r, o);
-  for (int i = 0; i < 3; ++i) store(static_cast<uint8_t*>(p) + i * V::bytes, o[i]);
 }
 // The bytes of b, g, r and a zero byte per pixel, 4 x bytes bytes b0 g0 r0 0 b1 g1 r1 0
 // ..., in four vectors.

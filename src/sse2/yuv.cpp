@@ -1,8 +1,6 @@
-// YUV-input and interlaced converters, 16-pixel path, and the frames it takes: every row it
-// touches 16-byte aligned (the dispatcher has checked the frame pointers, the base test the
-// chroma planes; whole steps keep every row start aligned) and output rows of whole steps
-// (32 pixels for I420, 16 otherwise). Other frames, width 720 to I420 among them, take the
-// 8-pixel path.
+// YUV-input and interlaced converters, 16-pixel path. It takes every frame of the family
+// whose buffers start 16-byte aligned (the dispatcher's test): plane and row starts off the
+// boundary are stored unaligned, and a row that its steps do not close ends in a tail store.
 #include "core/drivers.h"
 #include "sse2/path.h"
 #include "yuv/frames.h"
@@ -11,15 +9,9 @@ namespace orvelin {
 
 PPL_YUV_DRIVERS(Sse2, sse2)
 
-namespace {
-bool fits_sse2(const ppl_context* c, const frame_ptrs& p, yuv::out_kind o) {
-  return sse2_base_eligible(c, p) && yuv::fits<Sse2>(c, o);
-}
-}  // namespace
-
 #define PPL_YUV_ELIGIBLE(name, kind)                                    \
-  bool name##_sse2_eligible(const ppl_context* c, const frame_ptrs& p) { \
-    return fits_sse2(c, p, yuv::out_kind::kind);                        \
+  bool name##_sse2_eligible(const ppl_context* c, const frame_ptrs&) { \
+    return yuv::fits(c, yuv::out_kind::kind);                      \
   }
 PPL_YUV_ELIGIBLE(yuyvtoi420, i420)
 PPL_YUV_ELIGIBLE(uyvytoi420, i420)

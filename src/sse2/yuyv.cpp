@@ -18,7 +18,7 @@ uint8_t blrtoyuyv_sse2(ppl_context* ctx, uint8_t* src, uint8_t* dst) {
 // The packed rows are stored block by block without alignment, so their width needs no
 // more; a width 8 more than a multiple of 16 goes to the 8-pixel path.
 bool blrtoyuyv_sse2_eligible(const ppl_context* ctx, const frame_ptrs& p) {
-  return sse2_base_eligible(ctx, p) && ctx->in_width % 16 == 0;
+  return sse2_base_eligible(ctx, p);
 }
 
 }  // namespace orvelin

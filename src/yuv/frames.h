@@ -12,20 +12,14 @@ namespace orvelin::yuv {
 
 enum class out_kind { packed, rgb24, i420 };
 
-// Output pixels of one horizontal step of an output stage: a block of the path, two for
-// I420 (whole vectors of U and V).
-template <class Path>
-constexpr int unit_pixels(out_kind o) {
-  return o == out_kind::i420 ? 2 * Path::block : Path::block;
-}
-
-// Geometries this family converts on a path: input lines of whole 16-pixel blocks, and
-// output rows of whole steps of the stage. Everything the frame-size table accepts fits
-// the 8-pixel path; other geometries come only from direct geometry calls.
-template <class Path>
+// Geometries this family converts, on either path: input lines of whole 16-pixel blocks,
+// and output rows of whole 8-pixel pieces (16 pixels for I420: whole vectors of U and V on
+// the 8-pixel path). The 16-pixel path closes a row that its steps do not through its tail
+// stores. Everything the frame-size table accepts fits; other geometries come only from
+// direct geometry calls.
 inline bool fits(const ppl_context* c, out_kind o) {
   return c->in_width >= 16 && c->in_width % 16 == 0 && c->in_height >= 2 &&
-         c->out_width > 0 && c->out_width % unit_pixels<Path>(o) == 0 &&
+         c->out_width > 0 && c->out_width % (o == out_kind::i420 ? 16 : 8) == 0 &&
          c->decimation >= -1 && c->decimation <= 2;
 }
 
@@ -134,7 +128,7 @@ template <class Path, class O, out_kind K, bool Motion>
 uint8_t interlaced_packed(ppl_context* c, const uint8_t* prev, const uint8_t* even,
                           const uint8_t* odd, uint8_t* dst) {
   return run_frame<Path>(c, [&]() -> uint8_t {
-    if (!fits<Path>(c, K) || (!Motion && c->decimation < 0)) return 0;
+    if (!fits(c, K) || (!Motion && c->decimation < 0)) return 0;
     const kset<Path> k;
     const frame_shape s(c, interlaced_lines(c));
     interlaced_picture<Path, O, Motion>(c, k, line_out<Path, O, K == out_kind::rgb24>(k, dst, s),
@@ -147,7 +141,7 @@ template <class Path, class O, bool Motion>
 uint8_t interlaced_i420(ppl_context* c, const uint8_t* prev, const uint8_t* even,
                         const uint8_t* odd, uint8_t* dst_y, uint8_t* dst_u) {
   return run_frame<Path>(c, [&]() -> uint8_t {
-    if (!fits<Path>(c, out_kind::i420) || (!Motion && c->decimation < 0)) return 0;
+    if (!fits(c, out_kind::i420) || (!Motion && c->decimation < 0)) return 0;
     const kset<Path> k;
     const frame_shape s(c, interlaced_lines(c));
     interlaced_picture<Path, O, Motion>(c, k, i420_out<Path, O, false>(k, c, dst_y, dst_u, s, false),
@@ -161,7 +155,7 @@ uint8_t interlaced_i420(ppl_context* c, const uint8_t* prev, const uint8_t* even
 template <class Path, class O>
 uint8_t progressive_rgb24(ppl_context* c, const uint8_t* src, uint8_t* dst) {
   return run_frame<Path>(c, [&]() -> uint8_t {
-    if (c->decimation != 0 || !fits<Path>(c, out_kind::rgb24)) return 0;
+    if (c->decimation != 0 || !fits(c, out_kind::rgb24)) return 0;
     using V = typename Path::V;
     const kset<Path> k;
     const int h = c->in_height;
@@ -190,7 +184,7 @@ void progressive_i420_frame(ppl_context* c, const kset<Path>& k, const uint8_t* 
 template <class Path, class Frame>
 uint8_t full_size_i420(ppl_context* c, Frame frame) {
   return run_frame<Path>(c, [&]() -> uint8_t {
-    if (c->decimation != 0 || !fits<Path>(c, out_kind::i420)) return 0;
+    if (c->decimation != 0 || !fits(c, out_kind::i420)) return 0;
     const kset<Path> k;
     if (c->h_mirror)
       frame(k, std::true_type{});
@@ -224,15 +218,26 @@ void yyyy_i420_frame(ppl_context* c, const kset<Path>& k, const uint8_t* src, ui
     const uint8_t* l1 = l0 + stride;
     uint8_t *y0, *y1, *cu, *cv;
     out.pair_rows(n, y0, y1, cu, cv);
-    for (int t = 0; t < out.units; ++t) {
-      const std::ptrdiff_t q = std::ptrdiff_t{3} * B * t;
+    out.each_unit([&](int t, auto whole) {
+      constexpr bool W = decltype(whole)::value;
+      // The tail unit has half its 3 x B bytes in the line: read through staging.
+      staged<3 * B> g0, g1;
+      const uint8_t* q0 = l0 + std::ptrdiff_t{3} * B * t;
+      const uint8_t* q1 = l1 + std::ptrdiff_t{3} * B * t;
+      if constexpr (!W) {
+        g0.template fill_from<3 * B / 2>(q0);
+        g1.template fill_from<3 * B / 2>(q1);
+        q0 = g0.bytes;
+        q1 = g1.bytes;
+      }
       V y0a, y0b, y1a, y1b, ca, cb;
-      split_yyyy(load<V>(l0 + q), load<V>(l0 + q + B), load<V>(l0 + q + 2 * B), y0a, y0b, ca);
-      split_yyyy(load<V>(l1 + q), load<V>(l1 + q + B), load<V>(l1 + q + 2 * B), y1a, y1b, cb);
+      split_yyyy(load<V>(q0), load<V>(q0 + B), load<V>(q0 + 2 * B), y0a, y0b, ca);
+      split_yyyy(load<V>(q1), load<V>(q1 + B), load<V>(q1 + 2 * B), y1a, y1b, cb);
       const V e = even_bytes(ca, cb), o = odd_bytes(ca, cb);
-      out.store_unit(y0, y1, cu, cv, t, y0a, y0b, y1a, y1b, unpacklo16(e, shr_bytes<B / 2>(e)),
-                     unpacklo16(o, shr_bytes<B / 2>(o)));
-    }
+      out.template store_unit<!W>(y0, y1, cu, cv, t, y0a, y0b, y1a, y1b,
+                                  unpacklo16(e, shr_bytes<B / 2>(e)),
+                                  unpacklo16(o, shr_bytes<B / 2>(o)));
+    });
   }
   out.finish();
 }

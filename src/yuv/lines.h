@@ -54,13 +54,16 @@ void double_line(const K& ks, uint8_t* out, const uint8_t* in, int bytes) {
 }
 
 // ---- picture lines: piece u is the two vectors of output pixels [u, u + 1) x block ----
+// A line whose last piece is half a block long gives that piece as piece<false>: its first
+// vector, repeated, so that nothing past the line is read.
 template <class V>
 struct plain_line {
   const uint8_t* p;
+  template <bool Whole = true>
   void piece(int u, V& a, V& b) const {
     const uint8_t* q = p + std::ptrdiff_t{2} * V::bytes * u;
     a = load<V>(q);
-    b = load<V>(q + V::bytes);
+    b = Whole ? load<V>(q + V::bytes) : a;
   }
 };
 
@@ -69,10 +72,11 @@ template <class V>
 struct avg_line {
   const uint8_t* p;
   const uint8_t* q;
+  template <bool Whole = true>
   void piece(int u, V& a, V& b) const {
     const std::ptrdiff_t o = std::ptrdiff_t{2} * V::bytes * u;
     a = avg_u8(load<V>(p + o), load<V>(q + o));
-    b = avg_u8(load<V>(p + o + V::bytes), load<V>(q + o + V::bytes));
+    b = Whole ? avg_u8(load<V>(p + o + V::bytes), load<V>(q + o + V::bytes)) : a;
   }
 };
 
@@ -88,10 +92,11 @@ struct reduced_line {
     else
       return reduce4<O>(k, load<V>(q), load<V>(q + B), load<V>(q + 2 * B), load<V>(q + 3 * B));
   }
+  template <bool Whole = true>
   void piece(int u, V& a, V& b) const {
     const uint8_t* q = p + std::ptrdiff_t{2} * F * V::bytes * u;
     a = reduce(q);
-    b = reduce(q + F * V::bytes);
+    b = Whole ? reduce(q + F * V::bytes) : a;
   }
 };
 

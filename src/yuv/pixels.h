@@ -18,6 +18,8 @@ template <class Path>
 struct kset {
   using V = typename Path::V;
   V even, odd, zero, y16, y74, c128, w_b_r, w_g, yuyv_luma, uyvy_luma;
+  // RGB24 on the 16-pixel path: 16 in every byte, 74 x 256, 1024 and each weight alone.
+  V y16_bytes, y74_hi, w1024, w_b, w_r, w_gu, w_gv;
   kset() {
     const auto& k = Path::constants();
     even = load_a<V>(k.k_even_byte_mask);
@@ -30,6 +32,13 @@ struct kset {
     w_g = load_a<V>(k.k_rgb_from_yuv_u_gneg25_v_gneg52);
     yuyv_luma = load_a<V>(k.k_yuyv_deci_luma_mask);
     uyvy_luma = load_a<V>(k.k_uyvy_deci_luma_mask);
+    y16_bytes = or_(y16, slli16<8>(y16));
+    y74_hi = slli16<8>(y74);
+    w1024 = set1_i16<V>(1024);
+    w_b = dup_even_words(w_b_r);
+    w_r = dup_odd_words(w_b_r);
+    w_gu = dup_even_words(w_g);
+    w_gv = dup_odd_words(w_g);
   }
 };
 
@@ -138,6 +147,14 @@ inline V reduce4(const K& k, V x0, V x1, V x2, V x3) {
 // R = (y + 102 v) >> 6, G = (y - 25 u - 52 v) >> 6, B = (y + 129 u) >> 6, floor shifts,
 // clamped to bytes. Only the blue sum can leave 16 bits; it saturates, so bright blue
 // stays 255 instead of wrapping to 0.
+//
+// Two readings of it, the same bytes: the 8-pixel path spreads each pair's chroma terms
+// to both its pixels (one word shuffle on its vectors); the 16-pixel path, for which that
+// spreading takes two shuffles and which is bound by its shift and shuffle units, takes
+// the even and the odd pixels of a block apart, forms the chroma terms once per pair and
+// lets the multiplier do what a product can: the odd pixels' luma stays in the high byte,
+// max(Y - 16, 0) x 256, whose product with 74 x 256 has y as its high word, and floor(s / 64)
+// is the high word of s x 1024.
 template <class O, class K, class V>
 inline void yuv_to_rgb(const K& k, V w, V& r, V& g, V& b) {
   const V y = mullo16(subs_u16(O::luma(k, w), k.y16), k.y74);
@@ -151,10 +168,29 @@ inline void yuv_to_rgb(const K& k, V w, V& r, V& g, V& b) {
 // The pixels of two vectors as 3 x 2 x bytes / 2 bytes of B, G, R at p.
 template <class O, class K, class V>
 inline void store_rgb24(const K& k, uint8_t* p, V a, V b) {
-  V ra, ga, ba, rb, gb, bb;
-  yuv_to_rgb<O>(k, a, ra, ga, ba);
-  yuv_to_rgb<O>(k, b, rb, gb, bb);
-  store_bgr24(p, packus16(ba, bb), packus16(ga, gb), packus16(ra, rb));
+  if constexpr (V::bytes == 8) {
+    V ra, ga, ba, rb, gb, bb;
+    yuv_to_rgb<O>(k, a, ra, ga, ba);
+    yuv_to_rgb<O>(k, b, rb, gb, bb);
+    const V bl = packus16(ba, bb), gr = packus16(ga, gb), rd = packus16(ra, rb);
+    // The pair words B G | R B | G R of store_bgr24_words.
+    store_bgr24_words(p, or_(and_(bl, k.even), slli16<8>(gr)), or_(and_(rd, k.even), and_(bl, k.odd)),
+                      or_(srli16<8>(gr), and_(rd, k.odd)));
+  } else {
+    const V l = subs_u8(luma_bytes<O>(k, a, b), k.y16_bytes);
+    const V ye = mullo16(and_(l, k.even), k.y74);
+    const V yo = mulhi_u16(and_(l, k.odd), k.y74_hi);
+    const V c = chroma_bytes<O>(k, a, b);
+    const V u = sub16(and_(c, k.even), k.c128), v = sub16(srli16<8>(c), k.c128);
+    const V tb = mullo16(u, k.w_b), tr = mullo16(v, k.w_r);
+    const V tg = add16(mullo16(u, k.w_gu), mullo16(v, k.w_gv));  // fits a word
+    const V be = srai16<6>(adds_i16(ye, tb)), bo = srai16<6>(adds_i16(yo, tb));
+    const V ge = srai16<6>(add16(ye, tg)), go = mulhi_i16(add16(yo, tg), k.w1024);
+    const V re = mulhi_i16(add16(ye, tr), k.w1024), ro = mulhi_i16(add16(yo, tr), k.w1024);
+    const V x = packus16(be, re), y = packus16(ge, bo);
+    store_bgr24_words(p, unpacklo8(x, y), unpackhi8(x, y),
+                      unpacklo8(packus16(go, go), packus16(ro, ro)));
+  }
 }
 
 }  // namespace orvelin::yuv
