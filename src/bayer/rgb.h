@@ -232,8 +232,30 @@ struct rgb_family {
   // The blocks of the line pair begin_pair set up, whose corrected rows rows(b) returns.
   template <class F, class Rows>
   static void cell_row(F& f, Rows&& rows) {
-    if (f.out.rgb.unit) cells<true>(f, rows);
+    const auto& s = f.out;
+    if (s.rgb.unit && s.mode == 0) s.hm ? unit_cells<true>(f, rows) : unit_cells<false>(f, rows);
+    else if (s.rgb.unit) cells<true>(f, rows);
     else cells<false>(f, rows);
+  }
+  // Full size at the unit matrix: the pixel pairs of both rows straight from the cells'
+  // bytes, B Gb ... above and Gr R ... below, Ga their greens' mean.
+  template <bool HM, class F, class Rows>
+  static void unit_cells(F& f, Rows& rows) {
+    using V = typename F::V;
+    const auto& s = f.out;
+    const V lo = set1_i16<V>(0x00ff);
+    const int n = f.n;
+    uint8_t* const row0 = s.row[0];
+    uint8_t* const row1 = s.row[1];
+    for (int b = 0; b < n; ++b) {
+      const row_pair<V> c = rows(b);
+      const V bw = and_(c.r0, lo), r_hi = andnot(lo, c.r1), r = srli16<8>(c.r1);
+      const V ga = avg_u16(srli16<8>(c.r0), and_(c.r1, lo));
+      const V b_ga = or_(bw, slli16<8>(ga)), ga_r = or_(ga, r_hi);
+      const V q = or_(r, slli16<8>(c.r0));
+      put_pair_words<Bpp, HM>(row0, s.wo, F::B * b, b_ga, c.r0, ga_r, or_(srli16<8>(c.r0), r_hi), q, r);
+      put_pair_words<Bpp, HM>(row1, s.wo, F::B * b, or_(bw, slli16<8>(c.r1)), b_ga, c.r1, ga_r, q, r);
+    }
   }
   template <bool Unit, class F, class Rows>
   static void cells(F& f, Rows& rows) {

@@ -223,6 +223,29 @@ PPL_STAGE void put_px_words(uint8_t* row, int len, int col, const rgb_eo<V>& c) 
   else interleave_bgr0_words(be, bo, ge, go, re, ro, p.v);
   for (int i = 0; i < Bpp; ++i) store(row + Bpp * col + i * V::bytes, p.v[i]);
 }
+// The V::bytes pixels of a block row from the words of its pixel pairs (bytes, the low one
+// first): be_g = B G and bo_g = B G of the even and the odd pixel, ge_r = G R and go_r = G R
+// likewise, q = R of the even, B of the odd pixel, r = R as a word. With h_mirror the odd
+// pixel of each pair comes first. RGB24 takes the three words of interleave_pqs, RGB32
+// the pixels' words beside R.
+template <int Bpp, bool HM, class V>
+PPL_STAGE void put_pair_words(uint8_t* row, int len, int col, V be_g, V bo_g, V ge_r, V go_r, V q,
+                              V r) {
+  if constexpr (HM) col = len - col - V::bytes;
+  px_vectors<Bpp, V> p;
+  if constexpr (Bpp == 3) {
+    if constexpr (HM) interleave_pqs(reverse_words(bo_g), reverse_words(q), reverse_words(ge_r), p.v);
+    else interleave_pqs(be_g, q, go_r, p.v);
+  } else {
+    const V e = HM ? reverse_words(bo_g) : be_g, o = HM ? reverse_words(be_g) : bo_g;
+    const V rr = HM ? reverse_words(r) : r;
+    const V e_lo = unpacklo16(e, rr), e_hi = unpackhi16(e, rr);
+    const V o_lo = unpacklo16(o, rr), o_hi = unpackhi16(o, rr);
+    p.v[0] = unpacklo32(e_lo, o_lo), p.v[1] = unpackhi32(e_lo, o_lo);
+    p.v[2] = unpacklo32(e_hi, o_hi), p.v[3] = unpackhi32(e_hi, o_hi);
+  }
+  for (int i = 0; i < Bpp; ++i) store(row + Bpp * col + i * V::bytes, p.v[i]);
+}
 // 1:2: the block's pixels b, g, r widened (see widen; pb, pg, pr the block before) into
 // the 2 x V::bytes pixels from pixel column col of the widened row w, len pixels long,
 // with the row 1:2 adds before it and the repeated row (store_widened). With h_mirror
