@@ -1,7 +1,7 @@
 // Storing finished pixels of the Bayer engine, for every output family: a group of bytes
 // placed in its row with or without h_mirror, the byte movers that decimation needs, the
 // 1:2 widening of a block row with the rows 1:2 adds between rows, and the interleaving
-// of luma and chroma into packed 4:2:2 rows.
+// of luma and chroma into packed 4:2:2 rows and of B, G, R into RGB24 and RGB32 pixels.
 #pragma once
 #include <cstdint>
 #include <type_traits>
@@ -237,12 +237,9 @@ PPL_STAGE void put_pair_words(uint8_t* row, int len, int col, V be_g, V bo_g, V 
     if constexpr (HM) interleave_pqs(reverse_words(bo_g), reverse_words(q), reverse_words(ge_r), p.v);
     else interleave_pqs(be_g, q, go_r, p.v);
   } else {
-    const V e = HM ? reverse_words(bo_g) : be_g, o = HM ? reverse_words(be_g) : bo_g;
     const V rr = HM ? reverse_words(r) : r;
-    const V e_lo = unpacklo16(e, rr), e_hi = unpackhi16(e, rr);
-    const V o_lo = unpacklo16(o, rr), o_hi = unpackhi16(o, rr);
-    p.v[0] = unpacklo32(e_lo, o_lo), p.v[1] = unpackhi32(e_lo, o_lo);
-    p.v[2] = unpacklo32(e_hi, o_hi), p.v[3] = unpackhi32(e_hi, o_hi);
+    if constexpr (HM) interleave_bgr0_pairs(reverse_words(bo_g), rr, reverse_words(be_g), rr, p.v);
+    else interleave_bgr0_pairs(be_g, rr, bo_g, rr, p.v);
   }
   for (int i = 0; i < Bpp; ++i) store(row + Bpp * col + i * V::bytes, p.v[i]);
 }

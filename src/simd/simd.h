@@ -396,16 +396,21 @@ inline void interleave_bgr0(V b, V g, V r, V (&o)[4]) {
   o[0] = unpacklo16(bg_lo, r0_lo), o[1] = unpackhi16(bg_lo, r0_lo);
   o[2] = unpacklo16(bg_hi, r0_hi), o[3] = unpackhi16(bg_hi, r0_hi);
 }
-// The same from the words of the even and of the odd pixels, each saturated to a byte.
+// The same from the words B G (bytes) and R of the even pixels (bg_e, r_e) and of the odd
+// ones (bg_o, r_o).
 template <class V>
-inline void interleave_bgr0_words(V be, V bo, V ge, V go, V re, V ro, V (&o)[4]) {
-  const V bb = packus16(be, bo), gg = packus16(ge, go), rr = packus16(re, ro);
-  const V bg_e = unpacklo8(bb, gg), bg_o = unpackhi8(bb, gg);
-  const V r_e = unpacklo8(rr, zero<V>()), r_o = unpackhi8(rr, zero<V>());
+inline void interleave_bgr0_pairs(V bg_e, V r_e, V bg_o, V r_o, V (&o)[4]) {
   const V e_lo = unpacklo16(bg_e, r_e), e_hi = unpackhi16(bg_e, r_e);  // pixels 0, 2, 4 ...
   const V o_lo = unpacklo16(bg_o, r_o), o_hi = unpackhi16(bg_o, r_o);  // pixels 1, 3, 5 ...
   o[0] = unpacklo32(e_lo, o_lo), o[1] = unpackhi32(e_lo, o_lo);
   o[2] = unpacklo32(e_hi, o_hi), o[3] = unpackhi32(e_hi, o_hi);
+}
+// The same from the words of the even and of the odd pixels, each saturated to a byte.
+template <class V>
+inline void interleave_bgr0_words(V be, V bo, V ge, V go, V re, V ro, V (&o)[4]) {
+  const V bb = packus16(be, bo), gg = packus16(ge, go), rr = packus16(re, ro);
+  interleave_bgr0_pairs(unpacklo8(bb, gg), unpacklo8(rr, zero<V>()), unpackhi8(bb, gg),
+                        unpackhi8(rr, zero<V>()), o);
 }
 
 // Splits 3 x bytes bytes of 12-byte units (luma at unit bytes 0, 2, 4, 6 and 8 .. 11,
