@@ -205,38 +205,30 @@ struct packed_family {
     }
   }
 
-  // Output of the blocks [b, e) of line pair p at qualities 0 to 2, from the rings.
+  // Output of the blocks [b0, e) of line pair p at qualities 0 to 2, from the rings.
   template <int Q, class F>
-  static void output(F& f, int p, int b, int e) {
-    if (f.out.hm) output_t<Q, true>(f, p, b, e);
-    else output_t<Q, false>(f, p, b, e);
-  }
-  template <int Q, bool HM, class F>
-  static void output_t(F& f, int p, int b0, int e) {
-    using V = typename F::V;
-    // A copy of the geometry: the output rows then stay in registers across the stores.
-    const geometry s = f.out;
-    constexpr int yr = Q == 0 ? ring_luma_final : ring_luma;
-    const int y = 2 * p;
-    const auto l0 = f.template ring_row_at<yr>(y), l1 = f.template ring_row_at<yr>(y + 1);
-    const auto c0 = f.template ring_row_at<ring_chroma>(y);
-    const auto c1 = f.template ring_row_at<ring_chroma>(y + 1);
-    switch (s.mode) {
-      case 0:
-        // The stages have packed the rows themselves (colour_row, filtered_rows).
-        break;
-      case 1:
+  static void output(F& f, int p, int b0, int e) {
+    ring_output(f, [&](auto mode, auto hm) {
+      constexpr int M = decltype(mode)::value;
+      constexpr bool HM = decltype(hm)::value;
+      using V = typename F::V;
+      // A copy of the geometry: the output rows then stay in registers across the stores.
+      const geometry s = f.out;
+      constexpr int yr = Q == 0 ? ring_luma_final : ring_luma;
+      const int y = 2 * p;
+      const auto l0 = f.template ring_row_at<yr>(y), l1 = f.template ring_row_at<yr>(y + 1);
+      const auto c0 = f.template ring_row_at<ring_chroma>(y);
+      const auto c1 = f.template ring_row_at<ring_chroma>(y + 1);
+      if constexpr (M == 1) {
         for (int b = b0; b < e; ++b)
           emit_half<HM>(s, b, low_even(load<V>(l0.at(b))),
                         low_even_words(chroma_out(load<V>(c0.at(b)))));
-        break;
-      case 2:
+      } else if constexpr (M == 2) {
         if (s.y0)
           for (int b = b0; b < e; ++b)
             emit_quarter<HM>(s, b, low_quarter<0>(load<V>(l0.at(b))),
                              low_even_words(low_even_words(chroma_out(load<V>(c0.at(b))))));
-        break;
-      default:
+      } else if constexpr (M == -1) {
         for (int b = b0; b < e; ++b) {
           const V yy[2] = {load<V>(l0.at(b)), load<V>(l1.at(b))};
           const V cc[2] = {chroma_out(load<V>(c0.at(b))), chroma_out(load<V>(c1.at(b)))};
@@ -246,12 +238,13 @@ struct packed_family {
             emit_double<HM>(s, b, yy, cc, py, pc);
           } else {
             const V py[2] = {load<V>(l0.at(b - 1)), load<V>(l1.at(b - 1))};
-            const V pc[2] = {chroma_out(load<V>(c0.at(b - 1))), chroma_out(load<V>(c1.at(b - 1)))};
+            const V pc[2] = {chroma_out(load<V>(c0.at(b - 1))),
+                             chroma_out(load<V>(c1.at(b - 1)))};
             emit_double<HM>(s, b, yy, cc, py, pc);
           }
         }
-        break;
-    }
+      }
+    });
   }
 
   // ---- quality 3 -----------------------------------------------------------------------------

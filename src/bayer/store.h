@@ -110,6 +110,13 @@ inline void mode_kind(const F& f, Fn&& fn) {
   }
 }
 
+// The block output of a family that keeps the rows of the other modes in rings: fn(mode,
+// hm) with them as types, nothing at mode 0, whose rows the stages stored themselves.
+template <class F, class Fn>
+inline void ring_output(const F& f, Fn&& fn) {
+  if (f.out.mode != 0) mode_kind(f, fn);
+}
+
 // ---- packed 4:2:2 ----------------------------------------------------------------------------
 // The byte orders of a packed 4:2:2 row: YUYV (Y0 U Y1 V) and UYVY (U Y0 V Y1). A group of
 // pixels is its luma bytes y (one a pixel) and its (U, V) pairs c (one word a pixel pair).

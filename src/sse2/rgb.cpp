@@ -23,7 +23,7 @@ uint8_t blrtorgb32_sse2(ppl_context* ctx, uint8_t* src, uint8_t* dst) {
 // Every group of pixels is stored exactly and without alignment, so the row width needs
 // no more; a width 8 more than a multiple of 16 goes to the 8-pixel path.
 bool blrtorgb24_sse2_eligible(const ppl_context* ctx, const frame_ptrs& p) {
-  return sse2_base_eligible(ctx, p) && ctx->in_width % 16 == 0;
+  return sse2_base_eligible(ctx, p);
 }
 bool blrtorgb32_sse2_eligible(const ppl_context* ctx, const frame_ptrs& p) {
   return blrtorgb24_sse2_eligible(ctx, p);
