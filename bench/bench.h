@@ -105,7 +105,8 @@ struct case_info {
 const std::map<std::string, case_info>& registry();
 const std::vector<std::string>& registration_order();
 
-// Registers a case under `name` (unique) with manual time in milliseconds.
+// Registers a case under `name` (unique) with manual time in milliseconds; a peer's case
+// only where orvelin has a case of the same conversion and size.
 void add_case(const std::string& name, const case_info& info,
               std::function<void(benchmark::State&)> fn);
 
@@ -113,8 +114,10 @@ void add_case(const std::string& name, const case_info& info,
 std::string ours_name(const std::string& conv, const std::string& variant,
                       const std::string& size, const std::string& path);
 
-// The sizes each family runs at.
+// The sizes each family runs at (orvelin's Bayer cases also at the small sizes, at full
+// size only).
 const std::vector<size2>& bayer_sizes();
+const std::vector<size2>& bayer_small_sizes();
 const std::vector<size2>& yuv_sizes();
 
 // Labels of the conversions, for the table.

@@ -267,6 +267,13 @@ const std::vector<std::string>& registration_order() { return mutable_order(); }
 
 void add_case(const std::string& name, const case_info& info,
               std::function<void(benchmark::State&)> fn) {
+  // A peer runs only beside a conversion of ours at its size (ours register first).
+  if (info.kind == case_kind::peer) {
+    bool ours = false;
+    for (const auto& [n, c] : mutable_registry())
+      ours = ours || (c.kind == case_kind::ours && c.conv == info.conv && c.size == info.size);
+    if (!ours) return;
+  }
   if (!mutable_registry().emplace(name, info).second)
     throw std::logic_error("benchmark case registered twice: " + name);
   mutable_order().push_back(name);
@@ -282,6 +289,14 @@ std::string ours_name(const std::string& conv, const std::string& variant,
 
 const std::vector<size2>& bayer_sizes() {
   static const std::vector<size2> s{{640, 480}, {1280, 1024}};
+  return s;
+}
+
+// The smallest standard size, for the cost per pixel of narrow frames; the smallest frame
+// the geometry accepts and a tall one of its width, whose difference is the cost of rows
+// and leaves the fixed cost of a frame.
+const std::vector<size2>& bayer_small_sizes() {
+  static const std::vector<size2> s{{176, 144}, {64, 12}, {64, 1024}};
   return s;
 }
 

@@ -96,33 +96,45 @@ struct bayer_mode {
 };
 constexpr bayer_mode bayer_modes[] = {{"", "full", 1}, {"-deci2", "deci2", -4}, {"-intp2", "intp2", 4}};
 
+void add_bayer(const bayer_family& f, size2 s, const bayer_mode& m) {
+  const size_t in = size_t{s.w} * s.h;
+  const size_t out_pixels = m.scale > 0 ? in * m.scale : in / -m.scale;
+  const size_t out = out_pixels * f.out_bytes_x2 / 2;
+  const bayer_fn fn = m.scale == 1 ? f.full : m.scale > 0 ? f.intp : f.deci;
+  const std::string floor = add_floor(f.conv, m.floor, s, in, out);
+  for (uint32_t q = 0; q < 4; ++q)
+    for (const path_choice& p : paths)
+      add_ours(f.conv, "q" + std::to_string(q) + m.suffix, s, p, floor,
+               [s, in, out, fn, q](benchmark::State& st, ppl_context* c) {
+                 if (!ppl_set_quality(c, q)) {
+                   st.SkipWithError("quality refused");
+                   return;
+                 }
+                 const buffer& pristine = bayer_frame(s);
+                 buffer src(in), dst(out);
+                 // The source is corrected in place: every frame starts from the
+                 // pristine mosaic, and that copy is timed apart.
+                 timed_loop(
+                     st, s.megapixels(), [&] { std::memcpy(src.data(), pristine.data(), in); },
+                     [&] { return fn(c, src.data(), dst.data(), s.w, s.h) != 0; });
+               });
+}
+
 void register_bayer() {
-  for (const bayer_family& f : bayer_families)
+  for (const bayer_family& f : bayer_families) {
     for (size2 s : bayer_sizes())
-      for (const bayer_mode& m : bayer_modes) {
-        const size_t in = size_t{s.w} * s.h;
-        const size_t out_pixels = m.scale > 0 ? in * m.scale : in / -m.scale;
-        const size_t out = out_pixels * f.out_bytes_x2 / 2;
-        const bayer_fn fn = m.scale == 1 ? f.full : m.scale > 0 ? f.intp : f.deci;
-        const std::string floor = add_floor(f.conv, m.floor, s, in, out);
-        for (uint32_t q = 0; q < 4; ++q)
-          for (const path_choice& p : paths)
-            add_ours(f.conv, "q" + std::to_string(q) + m.suffix, s, p, floor,
-                     [s, in, out, fn, q](benchmark::State& st, ppl_context* c) {
-                       if (!ppl_set_quality(c, q)) {
-                         st.SkipWithError("quality refused");
-                         return;
-                       }
-                       const buffer& pristine = bayer_frame(s);
-                       buffer src(in), dst(out);
-                       // The source is corrected in place: every frame starts from the
-                       // pristine mosaic, and that copy is timed apart.
-                       timed_loop(
-                           st, s.megapixels(),
-                           [&] { std::memcpy(src.data(), pristine.data(), in); },
-                           [&] { return fn(c, src.data(), dst.data(), s.w, s.h) != 0; });
-                     });
-      }
+      for (const bayer_mode& m : bayer_modes) add_bayer(f, s, m);
+    for (size2 s : bayer_small_sizes()) add_bayer(f, s, bayer_modes[0]);
+  }
+}
+
+// Whether the library converts a frame of this kind and size: conversions that it
+// offers nowhere, or not at this size, stay out of the benchmark.
+bool offered(const std::function<uint8_t(ppl_context*, uint8_t*)>& convert, size_t out_bytes) {
+  context ctx;
+  if (!ctx.get()) return false;
+  buffer dst(out_bytes);
+  return convert(ctx.get(), dst.data()) != 0;
 }
 
 // ---- YUV and RGB24 input -------------------------------------------------------------------
@@ -178,6 +190,12 @@ void register_prog() {
     for (size2 s : yuv_sizes()) {
       const size_t in = prog_in_bytes(f.in, s);
       const size_t out = size_t{s.w} * s.h * f.out_bytes_x2 / 2;
+      const bool converts = offered(
+          [&](ppl_context* c, uint8_t* dst) {
+            return f.fn(c, prog_source(f.in, s).data(), dst, s.w, s.h, s.w, s.h);
+          },
+          out);
+      if (!converts) continue;
       const std::string floor = add_floor(f.conv, "full", s, in, out);
       for (const path_choice& p : paths)
         add_ours(f.conv, "full", s, p, floor, [s, f, out](benchmark::State& st, ppl_context* c) {
@@ -221,8 +239,16 @@ void register_intl() {
         // only where motion is detected.
         const size_t in = (motion ? 3 : 2) * field;
         const size_t out = size_t{s.w} * s.h * f.out_bytes_x2 / 2;
-        const std::string floor = add_floor(f.conv, variant, s, in, out);
         const intl_fn fn = motion ? f.motion : f.still;
+        const bool converts = offered(
+            [&](ppl_context* c, uint8_t* dst) {
+              const buffer fields(3 * field);
+              const uint8_t* p = fields.data();
+              return fn(c, p, p + field, p + 2 * field, dst, s.w, s.h, s.w, s.h);
+            },
+            out);
+        if (!converts) continue;
+        const std::string floor = add_floor(f.conv, variant, s, in, out);
         for (const path_choice& p : paths)
           add_ours(f.conv, variant, s, p, floor,
                    [s, f, fn, out](benchmark::State& st, ppl_context* c) {

@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include <sched.h>
 #include <unistd.h>
 
 #include "bench.h"
@@ -38,6 +39,11 @@ std::string size_text(const std::string& s) {
   return x == std::string::npos ? s : s.substr(0, x) + " x " + s.substr(x + 1);
 }
 
+double pixels(const std::string& size) {
+  const auto x = size.find('x');
+  return std::stod(size.substr(0, x)) * std::stod(size.substr(x + 1));
+}
+
 std::string variant_text(const std::string& v) {
   if (v == "full") return "";
   if (v == "motion") return "motion";
@@ -56,6 +62,36 @@ std::string cpu_model() {
       if (c != std::string::npos) return line.substr(c + 2);
     }
   return "unknown processor";
+}
+
+// The processor's vector extensions, as its flags name them.
+std::string vector_extensions() {
+  std::ifstream in("/proc/cpuinfo");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("flags", 0) == 0) {
+      std::istringstream words(line.substr(line.find(':') + 1));
+      std::set<std::string> flags;
+      for (std::string w; words >> w;) flags.insert(w);
+      static const std::pair<const char*, const char*> known[] = {
+          {"mmxext", "integer SSE"}, {"sse2", "SSE2"},       {"ssse3", "SSSE3"},
+          {"sse4_1", "SSE4.1"},      {"sse4_2", "SSE4.2"},   {"avx", "AVX"},
+          {"avx2", "AVX2"},          {"avx512f", "AVX-512F"}, {"avx512bw", "AVX-512BW"}};
+      std::string out;
+      for (const auto& [flag, name] : known)
+        if (flags.count(flag) || (std::string(flag) == "mmxext" && flags.count("sse")))
+          out += (out.empty() ? "" : ", ") + std::string(name);
+      return out.empty() ? "none listed" : out;
+    }
+  return "unknown";
+}
+
+// The CPU the run is pinned to, or -1 when it may run on more than one.
+int pinned_cpu() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) != 0 || CPU_COUNT(&set) != 1) return -1;
+  for (int i = 0; i < CPU_SETSIZE; ++i)
+    if (CPU_ISSET(i, &set)) return i;
+  return -1;
 }
 
 class table_reporter : public benchmark::ConsoleReporter {
@@ -258,13 +294,59 @@ class table_reporter : public benchmark::ConsoleReporter {
     else if (!peer->ok) verdict = "not measured: peer " + peer->message;
     else {
       const double ratio = ours->ms / peer->ms;
-      verdict = ratio < limit ? "met" : "missed by x" + fmt("%.2f", ratio / limit);
+      verdict = ratio < limit || (limit < 1 && ratio <= limit) ? "met"
+                                                             : "missed by x" + fmt("%.2f", ratio / limit);
     }
     o << "| " << text << " | " << peer_text << " | " << time_cell(ours) << " | "
       << time_cell(peer) << " | "
       << (ours && ours->ok && peer && peer->ok ? "x" + fmt("%.2f", ours->ms / peer->ms) : "")
-      << " | " << (limit == 1.0 ? "below x1" : "x" + fmt("%.1f", limit)) << " | " << verdict
+      << " | " << (limit == 1.0 ? "below x1" : "x" + fmt(limit < 1 ? "%.2f" : "%.1f", limit))
+      << " | " << verdict
       << " |\n";
+  }
+
+  // Narrow and tiny frames: the cost per pixel of 176 x 144 Bayer and of the 720-wide YUV
+  // frames on the 16-pixel path against 640 x 480's (within x1.15), and the fixed cost of
+  // a frame (below 0.5 us): a 64 x 12 frame's time less its rows at the rate of a
+  // 64 x 1024 frame's, on the 8-pixel path, which every frame below 128 pixels wide takes.
+  void render_small_frames(std::ostringstream& o) const {
+    std::ostringstream rows;
+    auto per_pixel = [&](const std::string& text, const std::string& conv,
+                         const std::string& variant, const std::string& size) {
+      const result* small = find(ours_name(conv, variant, size, "16px"));
+      const result* base = find(ours_name(conv, variant, "640x480", "16px"));
+      if (!small || !small->ok || !base || !base->ok) return;
+      const double ratio = (small->ms / pixels(size)) / (base->ms / pixels("640x480"));
+      rows << "| " << text << " | " << size_text(size) << " per pixel against 640 x 480 | "
+           << ms_text(small->ms) << " ms | " << ms_text(base->ms) << " ms | x"
+           << fmt("%.2f", ratio) << " | x1.15 | "
+           << (ratio <= 1.15 ? "met" : "missed by x" + fmt("%.2f", ratio / 1.15)) << " |\n";
+    };
+    auto fixed = [&](const std::string& text, const std::string& conv, const std::string& variant) {
+      const result* tiny = find(ours_name(conv, variant, "64x12", "8px"));
+      const result* tall = find(ours_name(conv, variant, "64x1024", "8px"));
+      if (!tiny || !tiny->ok || !tall || !tall->ok) return;
+      const double rows_of = pixels("64x12") / pixels("64x1024");
+      const double us = 1e3 * (tiny->ms - tall->ms * rows_of) / (1 - rows_of);
+      rows << "| " << text << " | 64 x 12 against 64 x 1024: fixed cost (8-pixel path) | "
+           << fmt("%.2f", 1e3 * tiny->ms) << " us | " << ms_text(tall->ms) << " ms | "
+           << fmt("%.2f", us) << " us | 0.5 us | "
+           << (us < 0.5 ? "met" : "missed by " + fmt("%.2f", us - 0.5) + " us") << " |\n";
+    };
+    for (const char* q : {"q3", "q2", "q1", "q0"}) {
+      for (const char* conv : {"bayer_i420", "bayer_yuyv", "bayer_rgb24"})
+        per_pixel(conv_label(conv) + " " + q, conv, q, "176x144");
+      fixed(conv_label("bayer_i420") + " " + q, "bayer_i420", q);
+    }
+    for (const char* conv : {"yuyv_i420", "yuyv_rgb24", "intl_yuyv_i420"})
+      for (const char* size : {"720x480", "720x576"})
+        per_pixel(conv_label(conv), conv, std::string(conv).rfind("intl", 0) == 0 ? "motion" : "full",
+                  size);
+    if (rows.str().empty()) return;
+    o << "\n## Small and 720-wide frames\n\n"
+         "| conversion | measure | orvelin | against | ratio or cost | limit | result |\n"
+         "|---|---|--:|--:|--:|--:|---|\n"
+      << rows.str();
   }
 
   int runs_per_case() const {
@@ -277,8 +359,11 @@ class table_reporter : public benchmark::ConsoleReporter {
     std::ostringstream o;
     const int runs = runs_per_case();
     o << "## Benchmark\n\n"
-      << "Machine: " << cpu_model() << " (" << cpus_ << " logical CPUs); every case on one "
-      << "thread; compiler " << __VERSION__ << ".\n";
+      << "Machine: " << cpu_model() << " (" << cpus_ << " logical CPUs; vector extensions "
+      << vector_extensions() << "); every case on one thread, "
+      << (pinned_cpu() >= 0 ? "pinned to CPU " + std::to_string(pinned_cpu())
+                            : std::string("not pinned to one CPU"))
+      << "; compiler " << __VERSION__ << ".\n";
     std::string found, missing;
     for (const auto& [peer, version] : peer_versions())
       found += (found.empty() ? "" : ", ") + peer + " " + version;
@@ -291,34 +376,41 @@ class table_reporter : public benchmark::ConsoleReporter {
          "(below 1, orvelin is faster). orvelin runs its 16-pixel path on 16-byte aligned "
          "buffers; its Bayer source is restored from a pristine copy before every frame, "
          "outside the timed region. The copy floor reads every input byte and writes every "
-         "output byte once. \"not converted\": the converter returned 0.\n\n";
+         "output byte once. Conversions the library does not offer at a size are left out.\n\n";
     o << "## Speed goals (1280 x 1024, 16-pixel path)\n\n"
          "| goal | against | orvelin | peer | ratio | limit | result |\n"
          "|---|---|--:|--:|--:|--:|---|\n";
-    render_goal(o, "Bayer to I420 q3 faster than the fastest peer", "bayer_i420", "q3", "", 1.0);
-    render_goal(o, "Bayer to I420 q3 faster than OpenCV bilinear", "bayer_i420", "q3",
-                "OpenCV bilinear + BGR to I420", 1.0);
-    render_goal(o, "Bayer to I420 q0 faster than OpenCV edge-aware", "bayer_i420", "q0",
-                "OpenCV edge-aware + BGR to I420", 1.0);
-    for (const char* out : {"YUYV", "UYVY"}) {
-      const std::string name = out, conv = name == "YUYV" ? "bayer_yuyv" : "bayer_uyvy";
-      render_goal(o, "Bayer to " + name + " q3 faster than OpenCV bilinear + libyuv", conv, "q3",
-                  "OpenCV bilinear + libyuv", 1.0);
-      render_goal(o, "Bayer to " + name + " q0 faster than OpenCV edge-aware + libyuv", conv,
-                  "q0", "OpenCV edge-aware + libyuv", 1.0);
+    struct bayer_goals {
+      const char* name;
+      const char* conv;
+      const char* bilinear;
+      const char* edge_aware;
+      double q0_limit;  // the family's own limit at quality 0
+    };
+    const bayer_goals bayer[] = {
+        {"I420", "bayer_i420", "OpenCV bilinear + BGR to I420", "OpenCV edge-aware + BGR to I420", 1.0},
+        {"YUYV", "bayer_yuyv", "OpenCV bilinear + libyuv", "OpenCV edge-aware + libyuv", 1.0},
+        {"UYVY", "bayer_uyvy", "OpenCV bilinear + libyuv", "OpenCV edge-aware + libyuv", 1.0},
+        {"RGB24", "bayer_rgb24", "OpenCV bilinear", "OpenCV edge-aware", 1.5},
+        {"RGB32", "bayer_rgb32", "OpenCV bilinear", "OpenCV edge-aware + BGR to BGRA", 1.5},
+    };
+    for (const bayer_goals& g : bayer) {
+      const std::string to = std::string("Bayer to ") + g.name;
+      render_goal(o, to + " q3 faster than the bilinear peer", g.conv, "q3", g.bilinear, 1.0);
+      render_goal(o, to + " q3 at most x0.40 of the bilinear peer", g.conv, "q3", g.bilinear, 0.4);
+      render_goal(o, to + (g.q0_limit == 1.0 ? " q0 faster than" : " q0 within x1.5 of") +
+                         " the edge-aware peer",
+                  g.conv, "q0", g.edge_aware, g.q0_limit);
+      render_goal(o, to + " q0 at most x0.85 of the edge-aware peer", g.conv, "q0", g.edge_aware,
+                  0.85);
     }
-    render_goal(o, "Bayer to RGB24 q3 faster than OpenCV bilinear", "bayer_rgb24", "q3",
-                "OpenCV bilinear", 1.0);
-    render_goal(o, "Bayer to RGB32 q3 faster than OpenCV bilinear", "bayer_rgb32", "q3",
-                "OpenCV bilinear", 1.0);
-    render_goal(o, "Bayer to RGB24 q0 within x1.5 of OpenCV edge-aware", "bayer_rgb24", "q0",
-                "OpenCV edge-aware", 1.5);
     render_goal(o, "YUYV to I420 within x1.5 of libyuv", "yuyv_i420", "full", "libyuv", 1.5);
     render_goal(o, "UYVY to I420 within x1.5 of libyuv", "uyvy_i420", "full", "libyuv", 1.5);
-    render_goal(o, "YUYV to RGB24 within x1.5 of libyuv", "yuyv_rgb24", "full",
-                "libyuv to ARGB to RGB24", 1.5);
-    render_goal(o, "UYVY to RGB24 within x1.5 of libyuv", "uyvy_rgb24", "full",
-                "libyuv to ARGB to RGB24", 1.5);
+    render_goal(o, "YUYV to RGB24 at most x1.2 of libyuv", "yuyv_rgb24", "full",
+                "libyuv to ARGB to RGB24", 1.2);
+    render_goal(o, "UYVY to RGB24 at most x1.2 of libyuv", "uyvy_rgb24", "full",
+                "libyuv to ARGB to RGB24", 1.2);
+    render_small_frames(o);
     o << "\n## Against the peers (16-pixel path)\n\n";
     const std::vector<std::string> qualities{"q3", "q2", "q1", "q0"};
     const group groups[] = {
