@@ -95,7 +95,7 @@ struct frame {
   uint8_t* ring[4];
 
   // Raw-sample correction by row parity and place in a group of four samples (see
-  // correction.h, correct_bytes).
+  // correction.h, correct_blocks).
   correction_tables correction;
   // The green stage's gradient threshold.
   V grad30;

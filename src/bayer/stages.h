@@ -21,12 +21,9 @@ template <class V> inline V clamp_u8(V x) {
 }
 
 // ---- raw-sample correction -------------------------------------------------------------
-// A sample becomes a byte of the tables of its row parity (correction.h): eight samples
-// from an even column at once, four lookups of pairs or eight of samples.
-PPL_STAGE uint64_t correct_u64(const uint16_t (&t)[65536], uint64_t x) {
-  return uint64_t{t[x & 0xffff]} | uint64_t{t[(x >> 16) & 0xffff]} << 16 |
-         uint64_t{t[(x >> 32) & 0xffff]} << 32 | uint64_t{t[x >> 48]} << 48;
-}
+// A sample becomes a byte of the tables of its row parity (correction.h): a block of
+// samples from an even column at once, one lookup a pair (lookup_pairs), or eight
+// samples from four lookups each.
 PPL_STAGE uint32_t correct_group(const uint32_t (&t)[4][256], uint32_t x) {
   return t[0][x & 0xff] | t[1][(x >> 8) & 0xff] | t[2][(x >> 16) & 0xff] | t[3][x >> 24];
 }
@@ -35,11 +32,16 @@ PPL_STAGE uint64_t correct_u64(const uint32_t (&t)[4][256], uint64_t x) {
          uint64_t{correct_group(t, static_cast<uint32_t>(x >> 32))} << 32;
 }
 
-// n bytes of a row (n a multiple of 8, from an even column) corrected in place. The
-// stages read the corrected blocks of an interior run only once the whole run is
-// corrected, so that no load waits for the stores before it.
-template <class T>
-PPL_STAGE void correct_bytes(uint8_t* p, int n, const T& t) {
+// n bytes of a row (n a multiple of V::bytes, from an even column) corrected in place
+// through the pair tables.
+template <class V>
+PPL_STAGE void correct_pairs(uint8_t* p, int n, const uint16_t (&t)[65536]) {
+  for (int h = 0; h < n; h += V::bytes) store(p + h, lookup_pairs<V>(t, p + h));
+}
+// The same through the sample tables (n a multiple of 8). The stages read the corrected
+// blocks of an interior run only once the whole run is corrected, so that no load waits
+// for the stores before it.
+PPL_STAGE void correct_bytes(uint8_t* p, int n, const uint32_t (&t)[4][256]) {
 #pragma GCC unroll 2
   for (int h = 0; h < n; h += 8) {
     uint64_t x;
@@ -51,8 +53,8 @@ PPL_STAGE void correct_bytes(uint8_t* p, int n, const T& t) {
 // The same one block at a time, each stored as one vector: the border kernels read the
 // blocks they correct straight away, and a block load is then served from its store
 // rather than waiting for several stores to reach the cache.
-template <class V, class T>
-PPL_STAGE void correct_blocks_v(uint8_t* p, int n, const T& t) {
+template <class V>
+PPL_STAGE void correct_blocks_v(uint8_t* p, int n, const uint32_t (&t)[4][256]) {
   for (int h = 0; h < n; h += V::bytes) {
     uint64_t x[V::bytes / 8];
     std::memcpy(x, p + h, sizeof x);
@@ -63,23 +65,28 @@ PPL_STAGE void correct_blocks_v(uint8_t* p, int n, const T& t) {
   }
 }
 
-// Rows y (even) and y + 1 of the blocks [k0, k1), corrected in place; Vec: a vector
-// store per block (correct_blocks_v).
+// Rows y (even) and y + 1 of the blocks [k0, k1), corrected in place; Vec: through the
+// sample tables, a vector store per block (correct_blocks_v). The pair tables store
+// every block as one vector.
 template <bool Vec = false, class F>
 PPL_STAGE void correct_blocks(F& f, int y, int k0, int k1) {
+  using V = typename F::V;
   uint8_t* const p = f.src_at(y, k0);
   const int n = F::B * (k1 - k0);
-  auto rows = [&](const auto& t) PPL_LAMBDA {
+  if (f.correction.pairs) {
+    const pair_tables& t = *f.correction.pairs;
+    correct_pairs<V>(p, n, t[0]);
+    correct_pairs<V>(p + f.W, n, t[1]);
+  } else {
+    const sample_tables& t = *f.correction.samples;
     if constexpr (Vec) {
-      correct_blocks_v<typename F::V>(p, n, t[0]);
-      correct_blocks_v<typename F::V>(p + f.W, n, t[1]);
+      correct_blocks_v<V>(p, n, t[0]);
+      correct_blocks_v<V>(p + f.W, n, t[1]);
     } else {
       correct_bytes(p, n, t[0]);
       correct_bytes(p + f.W, n, t[1]);
     }
-  };
-  if (f.correction.pairs) rows(*f.correction.pairs);
-  else rows(*f.correction.samples);
+  }
 }
 
 // ---- runs over a row of blocks ---------------------------------------------------------------

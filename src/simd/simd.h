@@ -82,6 +82,31 @@ inline v128 from_u64(uint64_t lo, uint64_t hi) {
                              _mm_cvtsi64_si128(static_cast<int64_t>(hi)))};
 }
 
+// A vector of one 32-bit value in lane 0, the rest zero; word i of a replaced by x.
+template <class V> V from_u32(uint32_t x);
+template <> inline v64 from_u32<v64>(uint32_t x) { return {_mm_cvtsi32_si64(static_cast<int>(x))}; }
+template <> inline v128 from_u32<v128>(uint32_t x) { return {_mm_cvtsi32_si128(static_cast<int>(x))}; }
+template <int i> inline v64 insert16(v64 a, int x) { return {_mm_insert_pi16(a.m, x, i)}; }
+template <int i> inline v128 insert16(v128 a, int x) { return {_mm_insert_epi16(a.m, x, i)}; }
+
+// The V::bytes bytes at p as byte pairs (the first byte the low one of its index), each
+// replaced by its entry of t: one lookup a pair, the entries inserted straight into the
+// vector, with no scalar shifts to place them.
+template <int I, class V>
+inline V insert_pairs(V r, const uint16_t* t, const uint32_t* a) {
+  if constexpr (I == V::bytes / 2) {
+    return r;
+  } else {
+    const uint32_t x = a[I / 2];
+    return insert_pairs<I + 1>(insert16<I>(r, t[I & 1 ? x >> 16 : x & 0xffff]), t, a);
+  }
+}
+template <class V> inline V lookup_pairs(const uint16_t* t, const uint8_t* p) {
+  uint32_t a[V::bytes / 4];
+  std::memcpy(a, p, sizeof a);
+  return insert_pairs<1>(from_u32<V>(t[a[0] & 0xffff]), t, a);
+}
+
 // ---- bitwise ----------------------------------------------------------------------------
 inline v64 and_(v64 a, v64 b) { return {_mm_and_si64(a.m, b.m)}; }
 inline v128 and_(v128 a, v128 b) { return {_mm_and_si128(a.m, b.m)}; }
