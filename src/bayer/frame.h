@@ -25,7 +25,7 @@ using namespace simd;
 
 // Line-pair classes of the block walk and block classes within a line pair.
 enum class pair_kind { top, mid, pen, bot };
-enum class block_kind { left, inner, r3, r2, r1 };
+enum class block_kind { left, r3, r2, r1 };
 
 // The line rings: the engine's green plane and the luma its filter reads, then the rings
 // a family names for itself (Fam::ring_rows: rows of each, at most family_rings).

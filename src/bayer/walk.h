@@ -31,39 +31,37 @@ namespace orvelin::bayer {
 template <int Q> constexpr int right_kernels = Q == 0 ? 3 : Q == 1 ? 2 : 1;
 
 // Runs fn(left, right, k0, k1) on the run of blocks [k0, k1) that stage distance A
-// covers in a step over the blocks [b, e) of class C: blocks 0 to A for the first
-// block, b + A .. e - 1 + A for the interior blocks, and for the last blocks only what
-// still lies inside the line. left / right: the run starts at the first / ends at the
-// last block of its line.
+// covers in a step over the blocks [b, e) of class C: for the first block and the
+// interior after it (b = 0) blocks 0 .. e - 1 + A, for the last blocks only what still
+// lies inside the line. left / right: the run starts at the first / ends at the last
+// block of its line.
 template <block_kind C, int A, class F, class Fn>
 inline void span(F& f, int b, int e, Fn&& fn) {
   using no = std::false_type;
   if constexpr (C == block_kind::left) {
-    fn(std::true_type{}, no{}, 0, A + 1);
-  } else if constexpr (C == block_kind::inner) {
-    fn(no{}, no{}, b + A, e + A);
+    fn(std::true_type{}, no{}, 0, e + A);
   } else {
     constexpr int N = C == block_kind::r3 ? 3 : C == block_kind::r2 ? 2 : 1;
     const int k = f.n - N + A;
     if constexpr (A < N) fn(no{}, std::bool_constant<A == N - 1>{}, k, k + 1);
   }
-  (void)e;
+  (void)b;
 }
 
-// Correction of rows y, y + 1 at distance A. Middle line pairs sample the block they
-// correct; the first block of an odd middle line pair keeps the raw rows of its last
-// look-ahead block for the first sample of the line pair.
+// Correction of rows y, y + 1 at distance A. Middle line pairs sample the blocks they
+// correct from block A on, whose raw cells the blocks before it, corrected first, do
+// not touch; the last blocks are not sampled.
 template <block_kind C, int A, bool Sampled, class F>
 inline void correct_span(F& f, int p, int b, int e, int y) {
-  if constexpr (C == block_kind::inner) {
-    if constexpr (Sampled) sample_and_correct<false, A>(f, p, b, e, y);
-    else correct_blocks(f, y, b + A, e + A);
+  if constexpr (C == block_kind::left) {
+    if constexpr (Sampled) {
+      correct_blocks(f, y, 0, A);
+      sample_and_correct<false, A>(f, p, 0, e, y);
+    } else {
+      correct_blocks(f, y, 0, e + A);
+    }
   } else {
-    span<C, A>(f, b, e, [&](auto, auto, int k0, int k1) {
-      if constexpr (Sampled && C == block_kind::left)
-        if (f.stats && (p & 1)) save_raw(f, f.src_at(y, A));
-      correct_blocks<true>(f, y, k0, k1);
-    });
+    span<C, A>(f, b, e, [&](auto, auto, int k0, int k1) { correct_blocks<true>(f, y, k0, k1); });
   }
 }
 
@@ -173,9 +171,16 @@ struct border_kernel {
   border_kernel_fn<Path, Fam> fn;
 };
 
+// The kernel of the first block takes the interior blocks after it too, up to the last
+// blocks' kernels: its runs then start with the reflected block inside the same loop.
 template <class Path, class Fam, int Q, pair_kind K, block_kind C>
 void kernel(frame<Path, Fam>& f, int p, int b) {
-  step<Fam, Q, K, C>(f, p, b, b + 1);
+  if constexpr (C == block_kind::left) {
+    const int e = f.n - right_kernels<Q>;
+    step<Fam, Q, K, C>(f, p, b, e > 1 ? e : 1);
+  } else {
+    step<Fam, Q, K, C>(f, p, b, b + 1);
+  }
 }
 
 // Position of a kernel in its table: quality 0 (16 kernels), 1 (12), 2 (6), each by line
@@ -213,10 +218,8 @@ constexpr int kernel_count = 34;
 template <class Fam, int Q, pair_kind K, class Path>
 void walk_pair(frame<Path, Fam>& f, const border_kernel<Path, Fam>* kt, int p) {
   Fam::begin_pair(f, p);
+  // The first block and the interior ones in one step, each stage over all of them in turn.
   kt[kernel_slot(Q, K, block_kind::left)].fn(f, p, 0);
-  // The interior blocks in one step, each stage over all of them in turn.
-  const int interior_end = f.n - right_kernels<Q>;
-  if (interior_end > 1) step<Fam, Q, K, block_kind::inner>(f, p, 1, interior_end);
   if constexpr (Q == 0) kt[kernel_slot(Q, K, block_kind::r3)].fn(f, p, f.n - 3);
   if constexpr (Q <= 1) kt[kernel_slot(Q, K, block_kind::r2)].fn(f, p, f.n - 2);
   kt[kernel_slot(Q, K, block_kind::r1)].fn(f, p, f.n - 1);
