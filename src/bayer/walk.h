@@ -32,9 +32,9 @@ template <int Q> constexpr int right_kernels = Q == 0 ? 3 : Q == 1 ? 2 : 1;
 
 // Runs fn(left, right, k0, k1) on the run of blocks [k0, k1) that stage distance A
 // covers in a step over the blocks [b, e) of class C: for the first block and the
-// interior after it (b = 0) blocks 0 .. e - 1 + A, for the last blocks only what still
-// lies inside the line. left / right: the run starts at the first / ends at the last
-// block of its line.
+// interior after it (b = 0) blocks 0 .. e - 1 + A, for the last blocks (e the end of the
+// line) what still lies inside the line, b + A .. e - 1. left / right: the run starts at
+// the first / ends at the last block of its line.
 template <block_kind C, int A, class F, class Fn>
 inline void span(F& f, int b, int e, Fn&& fn) {
   using no = std::false_type;
@@ -42,10 +42,9 @@ inline void span(F& f, int b, int e, Fn&& fn) {
     fn(std::true_type{}, no{}, 0, e + A);
   } else {
     constexpr int N = C == block_kind::r3 ? 3 : C == block_kind::r2 ? 2 : 1;
-    const int k = f.n - N + A;
-    if constexpr (A < N) fn(no{}, std::bool_constant<A == N - 1>{}, k, k + 1);
+    if constexpr (A < N) fn(no{}, std::true_type{}, b + A, e);
   }
-  (void)b;
+  (void)f, (void)b;
 }
 
 // Correction of rows y, y + 1 at distance A. Middle line pairs sample the blocks they
@@ -172,14 +171,17 @@ struct border_kernel {
 };
 
 // The kernel of the first block takes the interior blocks after it too, up to the last
-// blocks' kernels: its runs then start with the reflected block inside the same loop.
+// blocks; the kernel of a last block takes the blocks after it, up to the end of the
+// line. Each run of a stage then starts or ends with the reflected block inside its own
+// loop, and a line pair takes two kernels: the first block's and that of the first of
+// its last blocks.
 template <class Path, class Fam, int Q, pair_kind K, block_kind C>
 void kernel(frame<Path, Fam>& f, int p, int b) {
   if constexpr (C == block_kind::left) {
     const int e = f.n - right_kernels<Q>;
     step<Fam, Q, K, C>(f, p, b, e > 1 ? e : 1);
   } else {
-    step<Fam, Q, K, C>(f, p, b, b + 1);
+    step<Fam, Q, K, C>(f, p, b, f.n);
   }
 }
 
@@ -220,9 +222,8 @@ void walk_pair(frame<Path, Fam>& f, const border_kernel<Path, Fam>* kt, int p) {
   Fam::begin_pair(f, p);
   // The first block and the interior ones in one step, each stage over all of them in turn.
   kt[kernel_slot(Q, K, block_kind::left)].fn(f, p, 0);
-  if constexpr (Q == 0) kt[kernel_slot(Q, K, block_kind::r3)].fn(f, p, f.n - 3);
-  if constexpr (Q <= 1) kt[kernel_slot(Q, K, block_kind::r2)].fn(f, p, f.n - 2);
-  kt[kernel_slot(Q, K, block_kind::r1)].fn(f, p, f.n - 1);
+  constexpr block_kind last = Q == 0 ? block_kind::r3 : Q == 1 ? block_kind::r2 : block_kind::r1;
+  kt[kernel_slot(Q, K, last)].fn(f, p, f.n - right_kernels<Q>);
 }
 
 template <class Fam, int Q, class Path>
