@@ -55,10 +55,24 @@ template <class V> inline V mirror_after(V c) { return shr_bytes<1>(reverse_byte
 template <class V> inline V even_px(V x) { return and_(x, set1_i16<V>(0x00ff)); }
 template <class V> inline V odd_px(V x) { return srli16<8>(x); }
 
+// A block row as the words of its even pixels (e, word j = pixel 2j) and of its odd ones.
+template <class V>
+struct px_words {
+  V e, o;
+};
+// The reflected blocks of mirror_before and mirror_after in that form.
+template <class V> inline px_words<V> mirror_before(const px_words<V>& c) {
+  return {shl_bytes<2>(reverse_words(c.e)), reverse_words(c.o)};
+}
+template <class V> inline px_words<V> mirror_after(const px_words<V>& c) {
+  return {reverse_words(c.e), shr_bytes<2>(reverse_words(c.o))};
+}
+
 // Each ring holds whole rows of the frame, row y in slot y mod its rows: the green ring
 // the rows the colour stage reads and the two the green stage writes ahead of them (five
-// at quality 1), the luma ring the four rows the filter reads; a family's rings as many
-// as it names. A stage so runs over a whole line before the next one reads it, and reads
+// at quality 1), the luma ring the luma rows a family keeps for its output (qualities 1
+// and 2; the filter reads its luma from frame::luma); a family's rings as many as it
+// names. A stage so runs over a whole line before the next one reads it, and reads
 // a row as one piece. At 1280 bytes a row, the green and luma rings take 8192 bytes each,
 // and the family's rings share the last 8192.
 constexpr int engine_ring_rows = 6;
@@ -113,6 +127,12 @@ struct frame {
   }
   int16_t* diff_row(int y) { return diff[slot(y, ring_green)] + B / 2; }
   const int16_t* diff_row(int y) const { return diff[slot(y, ring_green)] + B / 2; }
+
+  // Quality 0: the luma the colour stage leaves for the filter, the four rows it reads
+  // (row y in slot y mod 4), each block as px_words: its even words at luma_row(y) + B k,
+  // its odd ones B / 2 words after them. The filter so reads its columns as they are.
+  alignas(16) int16_t luma[4][ring_row_bytes];
+  int16_t* luma_row(int y) { return luma[y & 3]; }
 
   // Statistics: the grid column of each block, 0xff outside the grid.
   bool stats;

@@ -110,13 +110,14 @@ struct i420_family {
   // The colour sink of row y at quality Q; only an even row (Even) has chroma. At full
   // size (Full) the chroma goes straight into its planes, and so does the luma where
   // nothing runs between the colour stage and the output (qualities 1 and 2); otherwise
-  // the rings keep the rows for the filter and the output.
+  // the rings keep the rows for the output. At quality 0 the luma goes to the filter.
   template <int Q, bool Even, bool Full, bool HM, class F>
   static auto colour_sink(F& f, int y) {
     constexpr int B = F::B;
     const auto& s = f.out;
     const auto luma = [&] {
-      if constexpr (Full && Q != 0) return out_sink<B, HM>{s.yrow(y), s.wo};
+      if constexpr (Q == 0) return luma_words_sink<B>::at(f, y);
+      else if constexpr (Full) return out_sink<B, HM>{s.yrow(y), s.wo};
       else return ring_sink<B, ring_luma>::at(f, y);
     }();
     if constexpr (!Even) {

@@ -113,25 +113,27 @@ struct packed_family {
   };
 
   // The colour sink of row y: at full size, qualities 1 and 2 (Full), packing the row
-  // straight into the output; otherwise the rings keep its luma and chroma for the filter
-  // and the output.
-  template <bool Full, bool HM, class F>
+  // straight into the output; otherwise the rings keep its luma and chroma for the output
+  // (quality 0: its luma goes to the filter, its chroma to the filter's sink).
+  template <int Q, bool Full, bool HM, class F>
   static auto colour_sink(F& f, int y) {
     constexpr int B = F::B;
     const auto& s = f.out;
+    const chroma_ring_sink<B> chroma{f.template ring_row_at<ring_chroma>(y).row};
     if constexpr (Full) {
       using out = row_sink<B, HM>;
       return packing_sink<typename F::V, out>{s.yuv, out{s.pic.row(y), s.wo}};
+    } else if constexpr (Q == 0) {
+      return make_yuv_sink(s.yuv, luma_words_sink<B>::at(f, y), chroma);
     } else {
-      return make_yuv_sink(s.yuv, ring_sink<B, ring_luma>::at(f, y),
-                           chroma_ring_sink<B>{f.template ring_row_at<ring_chroma>(y).row});
+      return make_yuv_sink(s.yuv, ring_sink<B, ring_luma>::at(f, y), chroma);
     }
   }
   // fn(sink) with the colour sink of row y.
   template <int Q, bool Even, class F, class Fn>
   static void colour_row(F& f, int y, Fn&& fn) {
     sink_kind<Q != 0>(f, [&](auto full, auto hm) {
-      fn(colour_sink<decltype(full)::value, decltype(hm)::value>(f, y));
+      fn(colour_sink<Q, decltype(full)::value, decltype(hm)::value>(f, y));
     });
   }
   // fn(sink0, sink1) with the colour sinks of both rows of the line pair at row y.
@@ -139,7 +141,7 @@ struct packed_family {
   static void colour_pair(F& f, int y, Fn&& fn) {
     sink_kind<true>(f, [&](auto full, auto hm) {
       constexpr bool Full = decltype(full)::value, HM = decltype(hm)::value;
-      fn(colour_sink<Full, HM>(f, y), colour_sink<Full, HM>(f, y + 1));
+      fn(colour_sink<Q, Full, HM>(f, y), colour_sink<Q, Full, HM>(f, y + 1));
     });
   }
 

@@ -34,7 +34,7 @@ struct rgb_family {
   };
 
   // Quality 0: the Cb and Cr bytes of the colour rows until the filter's rows take them
-  // (the luma goes to the engine's luma ring).
+  // (the luma goes to the filter's rows, frame::luma).
   static constexpr int ring_cb = ring_family0, ring_cr = ring_family1;
   static constexpr int ring_rows[family_rings] = {3, 3};
 
@@ -154,13 +154,14 @@ struct rgb_family {
     Out out;
     PPL_STAGE void put(int b, const rgb_eo<V>& c) const { out.put(b, rgb_matrix_block(k, c)); }
   };
-  // Quality 0: the full-range luma into the luma ring, Cb and Cr into the family's rings.
+  // Quality 0: the full-range luma to the filter, Cb and Cr into the family's rings.
   template <class V, int B>
   struct ycc_ring_sink {
     const yuv_coefs<V>& k;
-    uint8_t *y, *cb, *cr;
+    luma_words_sink<B> y;
+    uint8_t *cb, *cr;
     PPL_STAGE void put(int b, const rgb_eo<V>& c) const {
-      store(y + B * b, luma_bytes<true>(k, c));
+      y.write(b, luma_words<true>(k, c));
       store(cb + B * b, cb_bytes(k, c));
       store(cr + B * b, cr_bytes(k, c));
     }
@@ -186,7 +187,7 @@ struct rgb_family {
     constexpr int B = F::B;
     const auto& s = f.out;
     if constexpr (Q == 0) {
-      fn(ycc_ring_sink<V, B>{s.ycc, f.template ring_row_at<ring_luma>(y).row,
+      fn(ycc_ring_sink<V, B>{s.ycc, luma_words_sink<B>::at(f, y),
                              f.template ring_row_at<ring_cb>(y).row,
                              f.template ring_row_at<ring_cr>(y).row});
     } else {

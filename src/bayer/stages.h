@@ -281,6 +281,17 @@ PPL_STAGE V luma_bytes(const yuv_coefs<V>& k, const rgb_eo<V>& c) {
   if constexpr (Full) return y;
   else return luma_clamp(y);
 }
+// The same values as the words of the even and the odd pixels: 16 + min(y, 219) of the
+// saturated luma is 16 + y limited to 0..219 (|y| stays far inside 16 bits).
+template <bool Full = false, class V>
+PPL_STAGE px_words<V> luma_words(const yuv_coefs<V>& k, const rgb_eo<V>& c) {
+  auto limit = [](V y) {
+    if constexpr (Full) return clamp_u8(y);
+    else return add16(min_i16(max_i16(y, zero<V>()), set1_i16<V>(219)), set1_i16<V>(16));
+  };
+  return {limit(dot3(k.cy, c.r[0], c.g[0], c.b[0], k.y_offset)),
+          limit(dot3(k.cy, c.r[1], c.g[1], c.b[1], k.y_offset))};
+}
 // Signed U and V words of one colour.
 template <class V>
 PPL_STAGE V chroma_u(const yuv_coefs<V>& k, V r, V g, V b) { return dot3(k.cu, r, g, b, k.round32); }
@@ -296,8 +307,19 @@ template <class V> inline V chroma_out(V c) {
   return add8(subs_i8(adds_i8(c, set1_u8<V>(15)), set1_u8<V>(31)), set1_u8<V>(144));
 }
 
-// The YUV colour sink of one row: the luma of every pixel into Luma (write(k, bytes)),
-// and the U and V words of the even pixels into Chroma (write(k, u, v)) unless the row
+// Luma words of a row at quality 0 (luma_words) into its row of frame::luma: the even
+// words of block k at row + B k, the odd ones after them.
+template <int B>
+struct luma_words_sink {
+  int16_t* row;
+  template <class F> static luma_words_sink at(F& f, int y) { return {f.luma_row(y)}; }
+  template <class V> PPL_STAGE void write(int k, const px_words<V>& w) const {
+    store_a(row + B * k, w.e);
+    store_a(row + B * k + B / 2, w.o);
+  }
+};
+// The YUV colour sink of one row: the luma of every pixel into Luma (write(k, bytes), or
+// write(k, words) into luma_words_sink), and the U and V words of the even pixels into Chroma (write(k, u, v)) unless the row
 // carries none.
 struct no_chroma {};
 template <class V, class Luma, class Chroma>
@@ -306,7 +328,8 @@ struct yuv_sink {
   Luma luma;
   Chroma chroma;
   PPL_STAGE void put(int b, const rgb_eo<V>& c) const {
-    luma.write(b, luma_bytes(k, c));
+    if constexpr (std::is_same_v<Luma, luma_words_sink<V::bytes>>) luma.write(b, luma_words(k, c));
+    else luma.write(b, luma_bytes(k, c));
     if constexpr (!std::is_same_v<Chroma, no_chroma>)
       chroma.write(b, chroma_u(k, c.r[0], c.g[0], c.b[0]), chroma_v(k, c.r[0], c.g[0], c.b[0]));
   }
@@ -409,16 +432,16 @@ PPL_STAGE rgb_eo<V> rgb_matrix_block(const rgb_coefs<V>& k, const rgb_eo<V>& c) 
 }
 
 // ---- edge enhancement ---------------------------------------------------------------------------
-// Luma of the rows y (even) and y + 1 of a line pair from the luma ring into the
-// family's sinks for the rows (write(k, v) stores block k; a row the family does not
-// keep may have a sink of another kind). The columns of a block
-// are, at its even and odd pixels, the difference of the rows below and above (dd) and
-// the sum of the three rows (s); both rows are formed from one load and split of the
-// four rows they read. The correction (t x f) >> 6 is formed exactly (no 16-bit wrap),
-// then saturated into the byte. The columns go through rows of words (column_rows).
+// Luma of the rows y (even) and y + 1 of a line pair from frame::luma into the family's
+// sinks for the rows (write(k, v) stores block k; a row the family does not keep may have
+// a sink of another kind). The columns of a block are, at its even and odd pixels, the
+// difference of the rows below and above (dd) and the sum of the three rows (s); both
+// rows are formed from the words of the four rows they read. The correction (t x f) >> 6
+// is formed exactly (no 16-bit wrap), then saturated into the byte. The columns go
+// through rows of words (column_rows).
 template <class V>
 struct filter_in {
-  V u, c0, c1, d;  // rows y - 1 .. y + 2 as the two rows see them
+  px_words<V> u, c0, c1, d;  // rows y - 1 .. y + 2 as the two rows see them
   template <class Fn> PPL_STAGE filter_in map(Fn fn) const {
     return {fn(u), fn(c0), fn(c1), fn(d)};
   }
@@ -427,22 +450,25 @@ struct filter_in {
 template <bool L, bool R, class F, class Sink0, class Sink1>
 PPL_RUN void filter_run(F& f, int y, int k0, int k1, Sink0 out0, Sink1 out1) {
   using V = typename F::V;
-  constexpr int H = F::B / 2;  // words of a block at the even or the odd pixels
-  const ring_row<F::B, ring_luma> u = f.template ring_row_at<ring_luma>(f.vrow(y, -1));
-  const ring_row<F::B, ring_luma> c0 = f.template ring_row_at<ring_luma>(y);
-  const ring_row<F::B, ring_luma> c1 = f.template ring_row_at<ring_luma>(y + 1);
-  const ring_row<F::B, ring_luma> d = f.template ring_row_at<ring_luma>(f.vrow(y + 1, 1));
+  constexpr int B = F::B, H = B / 2;  // words of a block at the even or the odd pixels
+  const int16_t* const u = f.luma_row(f.vrow(y, -1));
+  const int16_t* const c0 = f.luma_row(y);
+  const int16_t* const c1 = f.luma_row(y + 1);
+  const int16_t* const d = f.luma_row(f.vrow(y + 1, 1));
+  auto words = [](const int16_t* row, int k) PPL_LAMBDA {
+    return px_words<V>{load_a<V>(row + B * k), load_a<V>(row + B * k + H)};
+  };
   // dd and s at the even and at the odd pixels of each row; word j of the line at H + j.
   enum { dd_e, dd_o, s_e, s_o };
   alignas(16) int16_t cols[2][4][column_row_words<F::B>];
   column_rows<L, R>(
       k0, k1,
       [&](int k) PPL_LAMBDA -> filter_in<V> {
-        return {load<V>(u.at(k)), load<V>(c0.at(k)), load<V>(c1.at(k)), load<V>(d.at(k))};
+        return {words(u, k), words(c0, k), words(c1, k), words(d, k)};
       },
       [&](int k, const filter_in<V>& i) PPL_LAMBDA {
-        const V ue = even_px(i.u), uo = odd_px(i.u), de = even_px(i.d), d_o = odd_px(i.d);
-        const V ae = even_px(i.c0), ao = odd_px(i.c0), be = even_px(i.c1), bo = odd_px(i.c1);
+        const V ue = i.u.e, uo = i.u.o, de = i.d.e, d_o = i.d.o;
+        const V ae = i.c0.e, ao = i.c0.o, be = i.c1.e, bo = i.c1.o;
         const V te = add16(ae, be), to = add16(ao, bo);
         const int o = H + H * k;
         store_a(cols[0][dd_e] + o, sub16(be, ue));
@@ -461,7 +487,7 @@ PPL_RUN void filter_run(F& f, int y, int k0, int k1, Sink0 out0, Sink1 out1) {
     const V t = and_(edge, add16(dv, dh));
     return add16(y0, mulhi_i16(slli16<4>(t), factor));
   };
-  auto row = [&](const int16_t (&cr)[4][column_row_words<F::B>], const uint8_t* c, int k)
+  auto row = [&](const int16_t (&cr)[4][column_row_words<F::B>], const int16_t* c, int k)
       PPL_LAMBDA {
     const int o = H + H * k;
     const V me = load_a<V>(cr[dd_e] + o), mo = load_a<V>(cr[dd_o] + o);
@@ -471,12 +497,12 @@ PPL_RUN void filter_run(F& f, int y, int k0, int k1, Sink0 out0, Sink1 out1) {
     const V dh_e = sub16(so, load<V>(cr[s_o] + o - 1));
     const V dv_o = add16(add16(me, mo), load<V>(cr[dd_e] + o + 1));
     const V dh_o = sub16(load<V>(cr[s_e] + o + 1), se);
-    const V yc = load<V>(c);
-    return interleave_packus16(enhance(even_px(yc), dv_e, dh_e), enhance(odd_px(yc), dv_o, dh_o));
+    const px_words<V> yc = words(c, k);
+    return interleave_packus16(enhance(yc.e, dv_e, dh_e), enhance(yc.o, dv_o, dh_o));
   };
   for (int k = k0; k < k1; ++k) {
-    out0.write(k, row(cols[0], c0.at(k), k));
-    out1.write(k, row(cols[1], c1.at(k), k));
+    out0.write(k, row(cols[0], c0, k));
+    out1.write(k, row(cols[1], c1, k));
   }
 }
 
