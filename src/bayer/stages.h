@@ -498,11 +498,14 @@ PPL_RUN void filter_run(F& f, int y, int k0, int k1, Sink0 out0, Sink1 out1) {
     const V dv_o = add16(add16(me, mo), load<V>(cr[dd_e] + o + 1));
     const V dh_o = sub16(load<V>(cr[s_e] + o + 1), se);
     const px_words<V> yc = words(c, k);
-    return interleave_packus16(enhance(yc.e, dv_e, dh_e), enhance(yc.o, dv_o, dh_o));
+    return px_words<V>{enhance(yc.e, dv_e, dh_e), enhance(yc.o, dv_o, dh_o)};
   };
   for (int k = k0; k < k1; ++k) {
-    out0.write(k, row(cols[0], c0, k));
-    out1.write(k, row(cols[1], c1, k));
+    const px_words<V> w0 = row(cols[0], c0, k), w1 = row(cols[1], c1, k);
+    V y0, y1;
+    interleave_packus16_rows(w0.e, w0.o, w1.e, w1.o, y0, y1);
+    out0.write(k, y0);
+    out1.write(k, y1);
   }
 }
 

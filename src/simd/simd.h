@@ -328,6 +328,12 @@ template <class V> inline V interleave_packus16(V e, V o) {
   const V x = packus16(e, o);
   return unpacklo8(x, shr_bytes<V::bytes / 2>(x));
 }
+// The same for two rows at once: e0, o0 into r0 and e1, o1 into r1.
+template <class V> inline void interleave_packus16_rows(V e0, V o0, V e1, V o1, V& r0, V& r1) {
+  const V e = packus16(e0, e1), o = packus16(o0, o1);
+  r0 = unpacklo8(e, o);
+  r1 = unpackhi8(e, o);
+}
 template <class V> inline V interleave_packs16(V e, V o) {
   const V x = packs16(e, o);
   return unpacklo8(x, shr_bytes<V::bytes / 2>(x));
