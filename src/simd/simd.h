@@ -89,22 +89,21 @@ template <> inline v128 from_u32<v128>(uint32_t x) { return {_mm_cvtsi32_si128(s
 template <int i> inline v64 insert16(v64 a, int x) { return {_mm_insert_pi16(a.m, x, i)}; }
 template <int i> inline v128 insert16(v128 a, int x) { return {_mm_insert_epi16(a.m, x, i)}; }
 
+// Word i of a, zero-extended.
+template <int i> inline int extract16(v64 a) { return _mm_extract_pi16(a.m, i); }
+template <int i> inline int extract16(v128 a) { return _mm_extract_epi16(a.m, i); }
+
 // The V::bytes bytes at p as byte pairs (the first byte the low one of its index), each
-// replaced by its entry of t: one lookup a pair, the entries inserted straight into the
-// vector, with no scalar shifts to place them.
+// replaced by its entry of t: one lookup a pair, its index taken out of the loaded vector
+// x and the entry inserted into the result, with no scalar shifts.
 template <int I, class V>
-inline V insert_pairs(V r, const uint16_t* t, const uint32_t* a) {
-  if constexpr (I == V::bytes / 2) {
-    return r;
-  } else {
-    const uint32_t x = a[I / 2];
-    return insert_pairs<I + 1>(insert16<I>(r, t[I & 1 ? x >> 16 : x & 0xffff]), t, a);
-  }
+inline V insert_pairs(V r, const uint16_t* t, V x) {
+  if constexpr (I == V::bytes / 2) return r;
+  else return insert_pairs<I + 1>(insert16<I>(r, t[extract16<I>(x)]), t, x);
 }
 template <class V> inline V lookup_pairs(const uint16_t* t, const uint8_t* p) {
-  uint32_t a[V::bytes / 4];
-  std::memcpy(a, p, sizeof a);
-  return insert_pairs<1>(from_u32<V>(t[a[0] & 0xffff]), t, a);
+  const V x = load<V>(p);
+  return insert_pairs<1>(from_u32<V>(t[extract16<0>(x)]), t, x);
 }
 
 // ---- bitwise ----------------------------------------------------------------------------
