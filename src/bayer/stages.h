@@ -119,10 +119,10 @@ PPL_STAGE void run_blocks(int k0, int k1, Fn&& fn) {
 }
 
 // ---- direction-adaptive green ------------------------------------------------------------
-// Green of row y, blocks [k0, k1) into the green ring: the sample at green sites, the
-// estimate at the blue (even row, Odd false) or red (odd row) sites; and the difference
-// of the sample and the stored green at those sites into the row's diff_row, for the
-// colour stage.
+// Green of row y, blocks [k0, k1): the estimate at the blue (even row, Odd false) or red
+// (odd row) sites into the green ring, as the words of those sites (the green sites keep
+// their samples in the source row); and the difference of the sample and the estimate
+// at those sites into the row's diff_row, for the colour stage.
 template <bool L, bool R, bool Odd, class F>
 PPL_RUN void green_run(F& f, int y, int k0, int k1) {
   using V = typename F::V;
@@ -163,9 +163,8 @@ PPL_RUN void green_run(F& f, int y, int k0, int k1) {
     const V toward = sub16(xor_(sub16(v2, h2), smaller_h), smaller_h);
     const V e = srai16<2>(add16(add16(h2, v2), and_(directional, toward)));
     const V g = add16(srai16<1>(x), e);
-    // The estimate, clamped into its byte, beside the green samples of the row.
     const V cg = clamp_u8(g);
-    store(out_row.at(k), Odd ? or_(gl, slli16<8>(cg)) : or_(cg, and_(s.c, set1_i16<V>(-256))));
+    store(out_row.at(k), cg);
     store_a(diff + F::B / 2 * k, sub16(x, cg));
     // The reflected columns: -1 is 1 (an odd row's first difference), W is W - 2 (an even
     // row's last one).
@@ -183,7 +182,7 @@ PPL_RUN void green_run(F& f, int y, int k0, int k1) {
 // block to the family's colour sink for the row (Sink::put(k, rgb)). The columns of a
 // block: dv, the sum of the differences of the rows above and below, and dh, the row's
 // own; the greens of the row at its even and odd pixels (the samples at the green
-// sites); and x, the row's own colour at its blue (even row) or red (odd row) sites.
+// sites, the green ring's estimates at the others); and x, the row's own colour at its blue (even row) or red (odd row) sites.
 template <class V>
 struct colour_cols {
   V dv, dh, ge, go, x;
@@ -226,9 +225,10 @@ PPL_RUN void colour_run(F& f, int y, int k0, int k1, Sink sink) {
   constexpr int dv_at = Odd ? 1 : -1;
   for (int k = k0; k < k1; ++k) {
     const int o = H * k;
-    const V s = load<V>(sc + F::B * k), g = load<V>(gr.at(k));
+    const V s = load<V>(sc + F::B * k), est = load<V>(gr.at(k));
+    const V se = even_px(s), so = odd_px(s);
     colour_cols<V> c;
-    c.ge = even_px(g), c.go = odd_px(g), c.x = Odd ? odd_px(s) : even_px(s);
+    c.ge = Odd ? se : est, c.go = Odd ? est : so, c.x = Odd ? so : se;
     c.dv = add16(load_a<V>(du + o), load_a<V>(dd + o)), c.dh = load_a<V>(dc + o);
     const V dv_n = add16(load<V>(du + o + dv_at), load<V>(dd + o + dv_at));
     const V dh_n = load<V>(dc + o - dv_at);
