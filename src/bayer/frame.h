@@ -69,13 +69,14 @@ template <class V> inline px_words<V> mirror_after(const px_words<V>& c) {
 }
 
 // Each ring holds whole rows of the frame, row y in slot y mod its rows: the green ring
-// the rows the colour stage reads and the two the green stage writes ahead of them (five
+// the rows the colour stage reads and the two the green stage writes ahead of them (four
 // at quality 1), the luma ring the luma rows a family keeps for its output (qualities 1
 // and 2; the filter reads its luma from frame::luma); a family's rings as many as it
 // names. A stage so runs over a whole line before the next one reads it, and reads
-// a row as one piece. At 1280 bytes a row, the green and luma rings take 8192 bytes each,
-// and the family's rings share the last 8192.
-constexpr int engine_ring_rows = 6;
+// a row as one piece. The engine's rings take a power of two of rows, so that a slot is
+// a mask. At 1280 bytes a row the green ring takes 5120 of its 8192 bytes, the luma ring
+// 5120 of 8192, and the family's rings share the last 8192.
+constexpr int engine_ring_rows = 4;
 constexpr int ring_row_bytes = 1280;
 template <class Fam>
 constexpr int ring_rows(int id) {
@@ -117,16 +118,18 @@ struct frame {
   V edge_threshold, edge_factor64;
 
   // The colour differences S - G of the green stage's rows at their non-green sites (the
-  // even pixels of an even row, the odd pixels of an odd row) as 16-bit words, in the
-  // slots of the green ring: word j of row y at diff_row(y) + j. The word before the
-  // first one (odd rows) and after the last one (even rows) holds the reflected column.
-  alignas(16) int16_t diff[engine_ring_rows][column_row_words<B>];
+  // even pixels of an even row, the odd pixels of an odd row) as 16-bit words: word j of
+  // row y at diff_row(y) + j, row y in slot y mod 8 (the colour stage reads the rows on
+  // either side of its own: five rows live at quality 1). The word before the first one
+  // (odd rows) and after the last one (even rows) holds the reflected column.
+  static constexpr int diff_rows = 8;
+  alignas(16) int16_t diff[diff_rows][column_row_words<B>];
   // Rows are never negative: their slot is an unsigned remainder.
   static unsigned slot(int y, int id) {
     return static_cast<unsigned>(y) % static_cast<unsigned>(ring_rows<Fam>(id));
   }
-  int16_t* diff_row(int y) { return diff[slot(y, ring_green)] + B / 2; }
-  const int16_t* diff_row(int y) const { return diff[slot(y, ring_green)] + B / 2; }
+  int16_t* diff_row(int y) { return diff[y & (diff_rows - 1)] + B / 2; }
+  const int16_t* diff_row(int y) const { return diff[y & (diff_rows - 1)] + B / 2; }
 
   // Quality 0: the luma the colour stage leaves for the filter, the four rows it reads
   // (row y in slot y mod 4), each block as px_words: its even words at luma_row(y) + B k,
