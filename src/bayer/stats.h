@@ -149,32 +149,31 @@ PPL_STAGE unsigned region_of(const F& f, unsigned row, int b) {
   return row == 48 || col == 0xff ? 48 : row + col;
 }
 
-// The look-ahead blocks at distance A of the steps [b, e) of line pair p, rows y and
+// The look-ahead blocks at distance A of the steps [0, e) of line pair p, rows y and
 // y + 1: corrected, and sampled around their correction when the line pair samples.
 // The raw cells of the whole run are taken first, the corrected ones after the run is
 // corrected: the same cells as block by block, without reading a block right after
-// its bytes were stored. A is still raw in the source then, but for a first step whose
-// A was corrected before the run: its raw rows were saved (save_raw).
+// its bytes were stored. The blocks before A are the caller's, neither corrected nor
+// sampled here.
 template <bool Whole, int A, class F>
-PPL_STAGE void sample_and_correct(F& f, int p, int b, int e, int y) {
+PPL_STAGE void sample_and_correct(F& f, int p, int e, int y) {
   using V = typename F::V;
   if (f.stats && (p & 1)) {
     const sample_tests<V> t = make_sample_tests(f);
     run_sums<V> sums;
-    const int first = b | 1;
+    constexpr int first = 1;
     // C of step k at cs + B (k - first); the frame's fields are not read in the loops,
     // whose stores they could alias.
     uint8_t* const cs = f.src_at(y, first + A);
     const int W = t.W;
     for (int k = first; k < e; k += 2) {
       const uint8_t* c = cs + F::B * (k - first);
-      if (k == b) raw_step(f, t, sums, f.par->saved_raw_block0, f.par->saved_raw_block1, c);
-      else raw_step(f, t, sums, c - F::B, c - F::B + W, c);
+      raw_step(f, t, sums, c - F::B, c - F::B + W, c);
     }
     // The saved rows as block by block sampling leaves them: those of the last even block.
     const int last_even = (e - 1) & ~1;
-    if (last_even >= b) save_raw(f, f.src_at(y, last_even + A));
-    correct_blocks(f, y, b + A, e + A);
+    if (last_even >= 0) save_raw(f, f.src_at(y, last_even + A));
+    correct_blocks(f, y, A, e + A);
     // The region sums stay in vectors while the steps stay in one region (quality 3: the
     // whole frame) and go to it when the region changes.
     ppl_stats& st = f.ctx->stats;
@@ -210,7 +209,7 @@ PPL_STAGE void sample_and_correct(F& f, int p, int b, int e, int y) {
     st.qae_rgb[1] += sum_lo(sums.qae_g) + sum_hi(sums.qae_g);
     st.qae_rgb[2] += sum_lo(sums.qae_br);
   } else {
-    correct_blocks(f, y, b + A, e + A);
+    correct_blocks(f, y, A, e + A);
   }
 }
 

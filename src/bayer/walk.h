@@ -1,18 +1,18 @@
 // The frame walk of the Bayer engine: line pairs in four classes (first, middle,
-// penultimate, last), blocks in five (first, interior, and the last three), and the
-// look-ahead schedule of each quality.
+// penultimate, last), blocks in four (first, and the last three), and the look-ahead
+// schedule of each quality.
 //
 // One step at block b runs every stage at its own distance ahead of b: the raw-sample
 // correction furthest ahead, then green, then colour, then (quality 0) the luma filter
-// and the output of block b itself. The one interior step of a line pair covers all its
-// interior blocks b .. e - 1 and runs each stage over the whole run in turn, so that each
-// stage's loop keeps its constants in registers and reads rows the stage before finished
-// a while ago (the rings hold whole rows, see ring_rows). The
-// border kernels are the same step with edge flags: the kernel of block 0 runs each
-// stage on every block from 0 up to its distance (filling the pipeline, reflecting
-// left of column 0), and the kernels of the last blocks leave out the stages that would
-// fall past the line and reflect right of the last column. Each sample is so corrected
-// once and each green and luma value computed once.
+// and the output of block b itself. A step over the blocks b .. e - 1 runs each stage
+// over its whole run in turn, so that each stage's loop keeps its constants in registers
+// and reads rows the stage before finished a while ago (the rings hold whole rows, see
+// ring_rows). A line pair takes two border kernels, both the same step with edge flags:
+// the kernel of block 0 covers the interior blocks after it, each stage from block 0
+// (reflecting left of column 0) up to its distance past the interior, and the kernel of
+// the first of the last blocks the rest of the line, leaving out the stages that would
+// fall past it and reflecting right of the last column. Each sample is so corrected once
+// and each green and luma value computed once.
 //
 // A family (the output format) supplies the colour sinks of the rows (colour_row, and
 // colour_pair for both rows of a line pair), the filter's sinks (filtered_rows), the block
@@ -55,7 +55,7 @@ inline void correct_span(F& f, int p, int b, int e, int y) {
   if constexpr (C == block_kind::left) {
     if constexpr (Sampled) {
       correct_blocks(f, y, 0, A);
-      sample_and_correct<false, A>(f, p, 0, e, y);
+      sample_and_correct<false, A>(f, p, e, y);
     } else {
       correct_blocks(f, y, 0, e + A);
     }
@@ -243,7 +243,7 @@ void cell_walk(frame<Path, Fam>& f) {
   for (int p = 0; p < f.P; ++p) {
     Fam::begin_pair(f, p);
     const int y = 2 * p;
-    sample_and_correct<true, 0>(f, p, 0, f.n, y);
+    sample_and_correct<true, 0>(f, p, f.n, y);
     // The row and its stride as values: the family's stores may alias the frame's fields.
     Fam::cell_row(f, [row = f.src_at(y, 0), W = f.W](int b) {
       using V = typename Path::V;
