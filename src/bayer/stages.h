@@ -153,13 +153,15 @@ PPL_RUN void green_run(F& f, int y, int k0, int k1) {
     }
     const V v2 = sub16(add16(gu, gd), srai16<1>(add16(cu, cd)));
     const V h2 = sub16(add16(gl, gr), srai16<1>(add16(cl, cr)));
-    const V gv = abs_i16(sub16(gu, gd)), gh = abs_i16(sub16(gl, gr));
-    const V mx = max_i16(gv, gh), mn = min_i16(gv, gh);
-    const V directional = and_(cmpgt_i16(mx, grad30), cmpgt_i16(grad30, mn));
+    // Directional: one gradient above the threshold and the other below it, that is
+    // (gv - 30) (gh - 30) < 0; the product of two values inside +-255 is negative
+    // exactly where its high word is.
+    const V av = sub16(abs_i16(sub16(gu, gd)), grad30), ah = sub16(abs_i16(sub16(gl, gr)), grad30);
+    const V directional = srai16<15>(mulhi_i16(av, ah));
     // e = (directional ? 2 x the smoother pair : V2 + H2) >> 2; 2 x the pair is V2 + H2
     // plus the pair minus the other one: H2 - V2 where the horizontal gradient is the
     // smaller one, else V2 - H2 (the vertical pair wins ties). No sum leaves 16 bits.
-    const V smaller_h = cmpgt_i16(gv, gh);
+    const V smaller_h = cmpgt_i16(av, ah);
     const V toward = sub16(xor_(sub16(v2, h2), smaller_h), smaller_h);
     const V e = srai16<2>(add16(add16(h2, v2), and_(directional, toward)));
     const V g = add16(srai16<1>(x), e);
