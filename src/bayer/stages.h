@@ -349,14 +349,15 @@ template <class Path>
 yuv_coefs<typename Path::V> load_ycc_coefs(const typename Path::params& par) {
   return load_coefs<Path>(par.rgb_ycc_matrix, par.ycc_y_offset);
 }
-// Signed Cb and Cr bytes of every pixel of one block row.
+// Signed Cb and Cr bytes of every pixel of one block row: those of the even pixels, then
+// those of the odd ones (the order ycc_block_to_rgb takes them in).
 template <class V>
 PPL_STAGE V cb_bytes(const yuv_coefs<V>& k, const rgb_eo<V>& c) {
-  return interleave_packs16(chroma_u(k, c.r[0], c.g[0], c.b[0]), chroma_u(k, c.r[1], c.g[1], c.b[1]));
+  return packs16(chroma_u(k, c.r[0], c.g[0], c.b[0]), chroma_u(k, c.r[1], c.g[1], c.b[1]));
 }
 template <class V>
 PPL_STAGE V cr_bytes(const yuv_coefs<V>& k, const rgb_eo<V>& c) {
-  return interleave_packs16(chroma_v(k, c.r[0], c.g[0], c.b[0]), chroma_v(k, c.r[1], c.g[1], c.b[1]));
+  return packs16(chroma_v(k, c.r[0], c.g[0], c.b[0]), chroma_v(k, c.r[1], c.g[1], c.b[1]));
 }
 
 // The fixed way back, in 1/128: R = Y + 175 Cr, G = Y - 43 Cb - 89 Cr, B = Y + 222 Cb,
@@ -387,12 +388,13 @@ PPL_STAGE void ycc_to_rgb(const ycc_back<V>& k, V y, V cb, V cr, V& r, V& g, V& 
   g = srai16<7>(adds_i16(adds_i16(adds_i16(mullo16(k.g_cr, cr), yy), mullo16(k.g_cb, cb)), k.round32));
   b = srai16<7>(adds_i16(yr, mullo16(k.b_cb, cb)));
 }
-// The colour of one block row from its enhanced luma bytes and its signed Cb, Cr bytes.
+// The colour of one block row from its enhanced luma bytes and its signed Cb, Cr bytes
+// (cb_bytes, cr_bytes: the even pixels' first).
 template <class V>
 PPL_STAGE rgb_eo<V> ycc_block_to_rgb(const ycc_back<V>& k, V y, V cb, V cr) {
   rgb_eo<V> o;
-  const V cb_e = srai16<8>(slli16<8>(cb)), cb_o = srai16<8>(cb);
-  const V cr_e = srai16<8>(slli16<8>(cr)), cr_o = srai16<8>(cr);
+  const V cb_e = srai16<8>(unpacklo8(cb, cb)), cb_o = srai16<8>(unpackhi8(cb, cb));
+  const V cr_e = srai16<8>(unpacklo8(cr, cr)), cr_o = srai16<8>(unpackhi8(cr, cr));
   ycc_to_rgb(k, even_px(y), cb_e, cr_e, o.r[0], o.g[0], o.b[0]);
   ycc_to_rgb(k, odd_px(y), cb_o, cr_o, o.r[1], o.g[1], o.b[1]);
   return o;
