@@ -246,6 +246,8 @@ void timed_loop(benchmark::State& st, double megapixels, const std::function<voi
   }
   if (frames == 0 || convert_s <= 0) return;
   st.counters["Mpix/s"] = benchmark::Counter(megapixels * double(frames) / convert_s);
+  // The rate of the fastest run follows from its time (the fastest of the rates need not).
+  st.counters["Mpix"] = benchmark::Counter(megapixels);
   if (restore) st.counters["restore_ms"] = benchmark::Counter(restore_s * 1e3 / double(frames));
 }
 
@@ -279,7 +281,11 @@ void add_case(const std::string& name, const case_info& info,
   mutable_order().push_back(name);
   benchmark::RegisterBenchmark(name.c_str(), [fn](benchmark::State& st) { fn(st); })
       ->UseManualTime()
-      ->Unit(benchmark::kMillisecond);
+      ->Unit(benchmark::kMillisecond)
+      // On a shared machine load only ever adds time: the fastest run is the steadiest.
+      ->ComputeStatistics("min", [](const std::vector<double>& v) {
+        return *std::min_element(v.begin(), v.end());
+      });
 }
 
 std::string ours_name(const std::string& conv, const std::string& variant,

@@ -5,7 +5,7 @@
 # that was found at configure time: bench/setup-peers.sh installs them) five times on one
 # thread, pinned to one CPU where taskset can do it (the last CPU this shell may use, or
 # ORVELIN_BENCH_CPU), the repetitions of all cases, ours and the peers', shuffled together
-# so that a burst of load on the machine spreads over them; the table keeps the median.
+# so that a burst of load on the machine spreads over them; the table keeps the fastest run.
 # The JSON results go to build/release/bench/results.json, the table to
 # build/release/bench/results.md and to stdout. Arguments are passed to the benchmark
 # after the defaults, e.g.:

@@ -21,7 +21,7 @@ struct result {
   std::string message;
   double ms = 0, mpix = 0, restore_ms = -1;
   int runs = 0;
-  bool median = false;
+  bool fastest = false;
 };
 
 std::string fmt(const char* f, double v) {
@@ -130,20 +130,20 @@ class table_reporter : public benchmark::ConsoleReporter {
     r.ran = true;
     r.runs = std::max<int>(r.runs, static_cast<int>(run.repetitions));
     if (run.run_type == Run::RT_Aggregate) {
-      if (run.aggregate_name != "median") return;
-      r.median = true;
+      if (run.aggregate_name != "min") return;
+      r.fastest = true;
     } else {
       if (run.error_occurred) {
         if (!r.ok) r.message = run.error_message;
         return;
       }
-      if (r.median) return;
+      if (r.fastest) return;
     }
     r.ok = true;
     r.message.clear();
     r.ms = run.GetAdjustedRealTime() * 1e3 / benchmark::GetTimeUnitMultiplier(run.time_unit);
-    auto c = run.counters.find("Mpix/s");
-    r.mpix = c == run.counters.end() ? 0 : c->second.value;
+    auto c = run.counters.find("Mpix");
+    r.mpix = c == run.counters.end() || r.ms <= 0 ? 0 : c->second.value / (r.ms / 1e3);
     c = run.counters.find("restore_ms");
     r.restore_ms = c == run.counters.end() ? -1 : c->second.value;
   }
@@ -371,7 +371,7 @@ class table_reporter : public benchmark::ConsoleReporter {
     o << "Peers: " << (found.empty() ? "none" : found) << "."
       << (missing.empty() ? "" : " Not installed: " + missing + ".") << "\n\n"
       << "Milliseconds per frame, "
-      << (runs > 1 ? "the median of " + std::to_string(runs) + " runs" : "one run")
+      << (runs > 1 ? "the fastest of " + std::to_string(runs) + " runs" : "one run")
       << " each; Mpix/s counts input pixels. In brackets: orvelin's time over the peer's "
          "(below 1, orvelin is faster). orvelin runs its 16-pixel path on 16-byte aligned "
          "buffers; its Bayer source is restored from a pristine copy before every frame, "
