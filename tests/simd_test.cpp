@@ -403,6 +403,50 @@ TYPED_TEST(VectorOps, SelectTakesEachLaneByTheMask) {
     }
 }
 
+// Word i taken out and put in, a vector from one double word, and the pair-table lookup
+// built on them: every pair of bytes replaced by its entry.
+template <class V, int... i>
+void check_words(const Bytes& a, int x, std::integer_sequence<int, i...>) {
+  const V v = vec<V>(a);
+  auto check = [&](int lane, int extracted, V inserted) {
+    Bytes want = a;
+    want.set(Lane::u16, lane, x);
+    EXPECT_EQ(extracted, a.get(Lane::u16, lane)) << hex(a) << " lane " << lane;
+    EXPECT_EQ(hex(bytes_of(inserted)), hex(want)) << "lane " << lane;
+  };
+  (check(i, simd::extract16<i>(v), simd::insert16<i>(v, x)), ...);
+}
+TYPED_TEST(VectorOps, WordsInsertExtractAndPairLookup) {
+  using V = TypeParam;
+  std::mt19937_64 rng(11);
+  std::vector<uint16_t> table(65536);
+  for (auto& e : table) e = static_cast<uint16_t>(rng());
+  for (int t = 0; t < 300; ++t) {
+    const Bytes a = random_bytes(rng, V::bytes);
+    check_words<V>(a, static_cast<uint16_t>(rng()), std::make_integer_sequence<int, V::bytes / 2>());
+    const uint32_t d = static_cast<uint32_t>(rng());
+    Bytes low = blank(V::bytes);
+    low.set(Lane::i32, 0, d);
+    EXPECT_EQ(hex(bytes_of(simd::from_u32<V>(d))), hex(low));
+    Bytes looked = blank(V::bytes);
+    for (int i = 0; i < V::bytes / 2; ++i) looked.set(Lane::u16, i, table[a.get(Lane::u16, i)]);
+    EXPECT_EQ(hex(bytes_of(simd::lookup_pairs<V>(table.data(), a.b))), hex(looked)) << hex(a);
+  }
+}
+
+// Two rows of even and odd words narrowed and interleaved at once, as each row alone.
+TYPED_TEST(VectorOps, InterleavePackRowsIsEachRowAlone) {
+  using V = TypeParam;
+  Inputs in(V::bytes, Lane::i16), in2(V::bytes, Lane::i16);
+  Bytes e0, o0, e1, o1;
+  while (in.next(e0, o0) && in2.next(o1, e1)) {
+    V r0, r1;
+    simd::interleave_packus16_rows(vec<V>(e0), vec<V>(o0), vec<V>(e1), vec<V>(o1), r0, r1);
+    ASSERT_EQ(hex(bytes_of(r0)), hex(narrow_interleaved(e0, o0, 0, 255)));
+    ASSERT_EQ(hex(bytes_of(r1)), hex(narrow_interleaved(e1, o1, 0, 255)));
+  }
+}
+
 TYPED_TEST(VectorOps, MovemaskAndByteSum) {
   using V = TypeParam;
   Inputs in(V::bytes, Lane::u8);
