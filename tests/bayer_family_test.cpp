@@ -445,8 +445,8 @@ TEST_P(BayerFamily, SixteenPixelPathTakesEveryFrameOfWholeBlocks) {
 // ---- statistics --------------------------------------------------------------------------------------
 
 // A uniform frame reports its own level as the whole-frame mean at every quality on
-// both paths (the scale of each quality follows the cells it samples), and as the mean
-// of every sub-window and of the sink that received cells.
+// both paths (the scale of each quality follows the cells it samples), as the mean of
+// every sub-window, small frames included, and as that of the sink when it has cells.
 TEST_P(BayerFamily, UniformFrameReportsItsLevel) {
   const int sizes[][2] = {{128, 24}, {136, 26}, {144, 30}, {176, 144}, {200, 36},
                           {352, 288}, {360, 240}, {720, 480}, {1280, 1024}};
@@ -475,14 +475,64 @@ TEST_P(BayerFamily, UniformFrameReportsItsLevel) {
           const uint32_t* win = ppl_rgb_means_sub_windows(ctx.c);
           const uint32_t* sink = ppl_rgb_means_outside_all_sub_windows(ctx.c);
           for (int i = 0; i <= 48; ++i) {
-            if (ctx.c->stats.win_cells[i] == 0) continue;
+            if (i == 48 && ctx.c->stats.win_cells[i] == 0) continue;
             const uint32_t* cell = i < 48 ? win + 3 * i : sink;
             for (int ch = 0; ch < 3; ++ch)
               ASSERT_EQ(cell[ch], static_cast<uint32_t>(level) * 256) << label << " region " << i;
           }
+          for (int ch = 0; ch < 3; ++ch)
+            EXPECT_EQ(ppl_rgb_means_all_sub_windows(ctx.c)[ch], (48u * level * 256 * 341) >> 14)
+                << label;
         }
     }
   }
+  ppl_set_P3_only(ctx.c, 0);
+}
+
+// The means the dispatcher reports, against the model's: narrow frames, whose windows
+// are one block wide or lie past the last block the walk steps at, low ones, whose
+// windows are one or two line pairs high, and standard sizes, where the walk reaches
+// every window itself.
+TEST_P(BayerFamily, EverySubWindowReportsTheMeanOfItsCells) {
+  const int sizes[][2] = {{64, 48},  {128, 48},  {136, 48}, {160, 120}, {176, 144},
+                          {288, 48}, {512, 48},  {640, 12}, {640, 14},  {640, 22},
+                          {640, 24}, {640, 26},  {320, 240}, {640, 480}};
+  std::mt19937 rng(226);
+  for (const auto& sz : sizes)
+    for (uint32_t q = 0; q <= 2; ++q)
+      for (path p : {path::p3, path::sse2}) {
+        frame_args a{sz[0], sz[1], q, 0, pick(rng, 0, 1) == 1, pick(rng, 0, 1) == 1};
+        randomize_controls(ctx.c, rng);
+        ppl_set_mean_collection(ctx.c, 1);
+        apply(ctx.c, a);
+        ppl_set_P3_only(ctx.c, p == path::p3);
+        if (p == path::sse2 && !sse2_takes(fam, ctx.c)) continue;
+        const std::string label = describe(a) + (p == path::p3 ? " 8-pixel" : " 16-pixel");
+        const std::vector<uint8_t> raw = random_frame(rng, a.w, a.h);
+        const family_model want = model(fam, ctx.c, p, raw);
+        const oracle::BayerMeans m = oracle::frame_means(model_controls(ctx.c, p), want.frame);
+        guarded s(raw.size()), d(out_size(fam, ctx.c));
+        std::memcpy(s.data(), raw.data(), raw.size());
+        ASSERT_EQ(fam.process(ctx.c, s.data(), d.data(), static_cast<uint32_t>(a.w),
+                              static_cast<uint32_t>(a.h)),
+                  1)
+            << label;
+        const ppl_stats& st = ctx.c->stats;
+        for (int i = 0; i < 48; ++i) EXPECT_GT(st.win_cells[i], 0u) << label << " window " << i;
+        EXPECT_EQ(0, std::memcmp(st.win_cells, m.win_cells, sizeof m.win_cells)) << label;
+        EXPECT_EQ(0, std::memcmp(ppl_rgb_means_sub_windows(ctx.c), m.win_rgb, sizeof m.win_rgb))
+            << label;
+        auto same3 = [](const uint32_t* got, const uint32_t* want3) {
+          return got[0] == want3[0] && got[1] == want3[1] && got[2] == want3[2];
+        };
+        EXPECT_TRUE(same3(ppl_rgb_means_all_sub_windows(ctx.c), m.all_windows_rgb)) << label;
+        EXPECT_TRUE(same3(ppl_rgb_means_outside_all_sub_windows(ctx.c), m.outside_rgb)) << label;
+        EXPECT_TRUE(same3(ppl_rgb_means_whole_frame(ctx.c), m.whole_frame_rgb)) << label;
+        EXPECT_TRUE(same3(ppl_qAE_rgb_means_whole_frame(ctx.c), m.qae_rgb)) << label;
+        EXPECT_TRUE(same3(ppl_qual_rgb_means_whole_frame(ctx.c), m.qual_rgb)) << label;
+        EXPECT_EQ(ppl_n_qAE_2x2_whole_frame(ctx.c), m.n_qae_2x2) << label;
+        EXPECT_EQ(ppl_n_qual_2x2_whole_frame(ctx.c), m.n_qual_2x2) << label;
+      }
   ppl_set_P3_only(ctx.c, 0);
 }
 

@@ -841,6 +841,55 @@ TEST(BayerOracleStats, NothingWithoutMeanCollection) {
   }
 }
 
+// A window that the walk leaves without a cell takes the cells of its own area in the
+// walk's pattern: columns 4k + 2 of its line pairs of the sampled parity, or of its only
+// line pair. Cells there hold B 10, Gb 20, Gr 30, R 40; every other sample 250.
+TEST(BayerOracleStats, UnreachedWindowsTakeTheWalksPatternInsideThem) {
+  struct {
+    int w, h;
+    uint32_t q;
+    std::vector<int> unreached_rows;
+    uint32_t cells;  // per window
+  } cases[] = {
+      // 6 line pairs, windows one pair high: the walk credits rows 1 and 3 only.
+      {640, 12, 0, {0, 2, 4, 5}, 20},
+      // 12 line pairs, windows two high: quality 2 samples even pairs, steps up to pair 9.
+      {640, 24, 2, {5}, 20},
+  };
+  for (const auto& k : cases) {
+    BayerControls c(k.w, k.h);
+    c.quality = k.q;
+    std::vector<uint8_t> raw(static_cast<size_t>(k.w * k.h), 250);
+    const int cell_pairs = k.h / 2 / 6;
+    for (int row = 0; row < 6; ++row) {
+      const int p = row * cell_pairs + (cell_pairs > 1 ? (k.q == 2 ? 0 : 1) : 0);
+      for (int x = 2; x < k.w; x += 4) {
+        raw[static_cast<size_t>(2 * p * k.w + x)] = 10;
+        raw[static_cast<size_t>(2 * p * k.w + x + 1)] = 20;
+        raw[static_cast<size_t>((2 * p + 1) * k.w + x)] = 30;
+        raw[static_cast<size_t>((2 * p + 1) * k.w + x + 1)] = 40;
+      }
+    }
+    const BayerOutput out = convert(c, raw);
+    const oracle::BayerMeans m = oracle::frame_means(c, out);
+    for (int row : k.unreached_rows)
+      for (int col = 0; col < 8; ++col) {
+        const int i = 8 * row + col;
+        EXPECT_EQ(out.stats.win_cells[i], 0u) << k.h << " window " << i;
+        EXPECT_EQ(m.win_cells[i], k.cells) << k.h << " window " << i;
+        EXPECT_EQ(m.win_rgb[i][0], 40u * 256) << k.h << " window " << i;
+        EXPECT_EQ(m.win_rgb[i][1], 25u * 256) << k.h << " window " << i;
+        EXPECT_EQ(m.win_rgb[i][2], 10u * 256) << k.h << " window " << i;
+      }
+    for (int i = 0; i < 48; ++i) EXPECT_GT(m.win_cells[i], 0u) << k.h << " window " << i;
+    // The whole frame stays the walk's: its scale is that of the walk's cells.
+    oracle::BayerFrame walk_only = out;
+    walk_only.corrected.clear();
+    const oracle::BayerMeans w = oracle::frame_means(c, walk_only);
+    EXPECT_EQ(0, memcmp(m.whole_frame_rgb, w.whole_frame_rgb, sizeof w.whole_frame_rgb));
+  }
+}
+
 // ---- Substitute frame ----
 
 TEST(BayerOracleSubstitute, FullSizeWithMarker) {

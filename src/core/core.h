@@ -189,7 +189,10 @@ bool sse2_base_eligible(const ppl_context* ctx, const frame_ptrs& p);
 
 // Statistics.
 void clear_frame_stats(ppl_context* ctx);
-void postprocess_frame_stats(ppl_context* ctx);
+// corrected: the Bayer frame the walk of the path with blocks of `block` pixels left
+// corrected; with it, a sub-window that no sample reached is sampled from it.
+void postprocess_frame_stats(ppl_context* ctx, const uint8_t* corrected = nullptr,
+                             int block = 0);
 
 // Dispatchers reached only through their converters.
 uint8_t ppl_process_intlyuyvtoyuyv_no_motion(PPL_INTL_ARGS);

@@ -70,7 +70,7 @@ uint8_t bayer_i420(ppl_context* c, uint8_t* src, uint8_t* dst, uint32_t w, uint3
   uint8_t* u = dst + c->out_pixels;
   const bool sse2 = use_sse2(c, d, frame_ptrs{{src, nullptr, nullptr}, 1, dst, u});
   const uint8_t r = (sse2 ? d.sse2 : d.p3)(c, src, dst, u);
-  postprocess_frame_stats(c);
+  postprocess_frame_stats(c, src, sse2 ? 16 : 8);
   return r;
 }
 
@@ -80,7 +80,7 @@ uint8_t bayer_packed(const driver_pair<bayer_packed_driver>& d, ppl_context* c, 
   clear_frame_stats(c);
   const bool sse2 = use_sse2(c, d, frame_ptrs{{src, nullptr, nullptr}, 1, dst, nullptr});
   const uint8_t r = (sse2 ? d.sse2 : d.p3)(c, src, dst);
-  postprocess_frame_stats(c);
+  postprocess_frame_stats(c, src, sse2 ? 16 : 8);
   return r;
 }
 

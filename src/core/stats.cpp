@@ -1,4 +1,5 @@
 // Turning a Bayer frame's raw statistic sums into means, and the accessors.
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -37,6 +38,34 @@ const uint32_t* central_rgb_means(ppl_context* c, uint32_t* buffer, int32_t weig
   return buffer;
 }
 
+// The walk credits each step to the grid cell of the block and line pair it is walking, a
+// block or two and a line pair or two before the cells it samples, and steps only at odd
+// blocks of odd line pairs: a window one block wide or one line pair high, or past the
+// last block the walk steps at, receives nothing. Such a window is sampled after the frame
+// from the corrected source in the walk's pattern: the cells at columns 4k + 2 of its line
+// pairs of the parity the walk samples (odd, quality 2 even), or of its only line pair.
+template <class B>
+void sample_unreached_window(const ppl_context* c, const B& par, const uint8_t* src, int block,
+                             int window, uint32_t sums[3], uint32_t* cells) {
+  const int W = c->in_width;
+  const int x0 = (par.win_first_block + window % 8 * par.cell_blocks) * block;
+  const int x1 = x0 + par.cell_blocks * block;
+  const int p0 = par.win_first_pair + window / 8 * par.cell_pairs;
+  const int p1 = p0 + par.cell_pairs;
+  const int parity = c->quality == 2 ? 0 : 1;
+  for (int p = p0; p < p1; ++p) {
+    if (par.cell_pairs > 1 && (p & 1) != parity) continue;
+    const uint8_t* even = src + static_cast<ptrdiff_t>(2 * p) * W;
+    const uint8_t* odd = even + W;
+    for (int x = x0 + 2; x < x1; x += 4) {
+      sums[0] += odd[x + 1];
+      sums[1] += uint32_t{even[x + 1]} + odd[x];
+      sums[2] += even[x];
+      ++*cells;
+    }
+  }
+}
+
 }  // namespace
 
 void clear_frame_stats(ppl_context* c) {
@@ -45,14 +74,20 @@ void clear_frame_stats(ppl_context* c) {
   c->stats.stats_scale = scale;
 }
 
-void postprocess_frame_stats(ppl_context* c) {
+void postprocess_frame_stats(ppl_context* c, const uint8_t* corrected, int block) {
   ppl_stats& s = c->stats;
   const uint64_t scale = s.stats_scale;
+  const bool fill = corrected && c->mean_collection && c->quality <= 2;
   for (int i = 0; i <= 48; ++i) {
     uint32_t* cell = i < 48 ? s.win_rgb[i] : s.outside_rgb;
     for (int ch = 0; ch < 3; ++ch) {
       // 64-bit product: a large sink cell times the scale passes 2^32.
       s.whole_frame_rgb[ch] += low32_or_max((uint64_t{cell[ch]} * scale) >> 8);
+    }
+    // The whole frame stays the walk's: its scale is that of the walk's samples.
+    if (fill && i < 48 && s.win_cells[i] == 0) {
+      if (block == 16) sample_unreached_window(c, c->params_sse2, corrected, 16, i, cell, &s.win_cells[i]);
+      else sample_unreached_window(c, c->params_p3, corrected, 8, i, cell, &s.win_cells[i]);
     }
     // Each region's mean over the cells it received: the grid's cells do not all
     // receive the same share of the sampled cells.

@@ -348,6 +348,74 @@ uint32_t stats_scale(int path, uint32_t quality, int width, int height) {
   return 64u * static_cast<uint32_t>(width) * static_cast<uint32_t>(height) / cells;
 }
 
+namespace {
+
+uint32_t cap32(uint64_t v) { return v > 0xffffffffu ? 0xffffffffu : static_cast<uint32_t>(v); }
+
+void means_of(const uint32_t sum[3], uint32_t n, uint32_t out[3]) {
+  if (n == 0) {
+    out[0] = out[1] = out[2] = 0;
+    return;
+  }
+  out[0] = static_cast<uint32_t>((uint64_t{sum[0]} * 256 + n / 2) / n);
+  out[1] = static_cast<uint32_t>((uint64_t{sum[1]} * 256 + n) / (2 * uint64_t{n}));
+  out[2] = static_cast<uint32_t>((uint64_t{sum[2]} * 256 + n / 2) / n);
+}
+
+}  // namespace
+
+BayerMeans frame_means(const BayerControls& c, const BayerFrame& f) {
+  const BayerStats& st = f.stats;
+  BayerMeans m;
+  const uint64_t scale = f.stats_scale;
+  uint64_t total[3] = {st.whole_frame_rgb[0], st.whole_frame_rgb[1], st.whole_frame_rgb[2]};
+  for (int i = 0; i <= 48; ++i) {
+    const uint32_t* s = i < 48 ? st.win_rgb[i] : st.outside_rgb;
+    for (int ch = 0; ch < 3; ++ch) total[ch] += cap32((s[ch] * scale) >> 8);
+  }
+  const uint64_t n = static_cast<uint64_t>(c.width) * static_cast<uint64_t>(c.height);
+  if (n / 4 > 0) {
+    m.whole_frame_rgb[0] = static_cast<uint32_t>((cap32(total[0]) * uint64_t{256} + n / 8) / (n / 4));
+    m.whole_frame_rgb[1] = static_cast<uint32_t>((cap32(total[1]) * uint64_t{256} + n / 4) / (n / 2));
+    m.whole_frame_rgb[2] = static_cast<uint32_t>((cap32(total[2]) * uint64_t{256} + n / 8) / (n / 4));
+  }
+
+  const Plane cor = plane_from(f.corrected.data(), c.width, c.height);
+  const int n_blocks = c.width / c.path, pairs = c.height / 2;
+  const int cell_blocks = n_blocks / 8, cell_pairs = pairs / 6;
+  const int parity = (1 + sampling(c.quality, n_blocks, pairs).dp) % 2;
+  const bool fill = c.mean_collection && c.quality <= 2 && !f.corrected.empty();
+  for (int i = 0; i < 48; ++i) {
+    uint32_t sum[3] = {st.win_rgb[i][0], st.win_rgb[i][1], st.win_rgb[i][2]};
+    uint32_t cells = st.win_cells[i];
+    if (fill && cells == 0) {
+      const int row = i / 8, col = i % 8;
+      for (int p = row * cell_pairs; p < (row + 1) * cell_pairs; ++p) {
+        if (p % 2 != parity && cell_pairs > 1) continue;
+        for (int x = col * cell_blocks * c.path; x < (col + 1) * cell_blocks * c.path; ++x) {
+          if (x % 4 != 2) continue;
+          const CellSamples cc = cell_at(cor, p, x);
+          sum[0] += static_cast<uint32_t>(cc.r);
+          sum[1] += static_cast<uint32_t>(cc.gb + cc.gr);
+          sum[2] += static_cast<uint32_t>(cc.b);
+          ++cells;
+        }
+      }
+    }
+    m.win_cells[i] = cells;
+    means_of(sum, cells, m.win_rgb[i]);
+    for (int ch = 0; ch < 3; ++ch) m.all_windows_rgb[ch] += m.win_rgb[i][ch];
+  }
+  for (uint32_t& a : m.all_windows_rgb) a = static_cast<uint32_t>((uint64_t{a} * 341) >> 14);
+  m.win_cells[48] = st.win_cells[48];
+  means_of(st.outside_rgb, st.win_cells[48], m.outside_rgb);
+  means_of(st.qae_rgb, st.n_qae_2x2, m.qae_rgb);
+  m.n_qae_2x2 = cap32((scale * st.n_qae_2x2) >> 8);
+  means_of(st.qual_rgb, st.n_qual_2x2, m.qual_rgb);
+  m.n_qual_2x2 = cap32((scale * st.n_qual_2x2) >> 8);
+  return m;
+}
+
 uint8_t correct_sample(const BayerControls& c, int y, int x, uint8_t raw) {
   uint16_t gain;
   int16_t delta;

@@ -322,6 +322,35 @@ uint32_t stats_scale(int path, uint32_t quality, int width, int height);
 // Number of 2x2 cells that one frame samples (C above).
 uint32_t sampled_cells(int path, uint32_t quality, int width, int height);
 
+// The means that the dispatcher makes of one frame's raw sums (f.stats), which the
+// statistics accessors return. All 8.8, N = W x H, and for a sum S over n cells
+//   R, B = floor((256 S + n / 2) / n), G = floor((256 S + n) / (2 n)), 0 when n = 0.
+//   whole frame: the walk's sums alone, T = sum over the 49 regions of
+//     min(2^32 - 1, floor(S x stats_scale / 256)) (quality 3: whole_frame_rgb), then
+//     R, B = floor((256 T + N / 8) / (N / 4)), G = floor((256 T + N / 4) / (N / 2)).
+//   sub-windows (qualities 0 to 2, mean collection on): a window the walk left without
+//     a cell first takes the corrected cells in the walk's pattern inside it: the line
+//     pairs of the parity the walk samples (that of p + dp for odd p: odd at qualities 0
+//     and 1, even at 2), or its only line pair when it has one of the other parity; in
+//     each the cells at columns 4k + 2. Window (row r, column c) covers the line pairs
+//     r x cell_pairs .. + cell_pairs - 1 and the columns c x cell_blocks x path ..
+//     + cell_blocks x path - 1. Then each region's mean over its own cells.
+//   all sub-windows: floor(sum of the 48 means x 341 / 2^14).
+//   qAE, qual: the means of their sums over their cells; the counts become
+//     min(2^32 - 1, floor(n x stats_scale / 256)).
+struct BayerMeans {
+  uint32_t win_rgb[48][3] = {};
+  uint32_t win_cells[49] = {};
+  uint32_t outside_rgb[3] = {};
+  uint32_t all_windows_rgb[3] = {};
+  uint32_t whole_frame_rgb[3] = {};
+  uint32_t qae_rgb[3] = {};
+  uint32_t n_qae_2x2 = 0;
+  uint32_t qual_rgb[3] = {};
+  uint32_t n_qual_2x2 = 0;
+};
+BayerMeans frame_means(const BayerControls& c, const BayerFrame& f);
+
 // ---- Stages, exposed so that each rule can be pinned on its own. ----
 
 // Correction of one raw sample at row y, column x (its colour by position).
