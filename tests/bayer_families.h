@@ -42,11 +42,6 @@ struct path_case {
   bool sse2;
 };
 
-struct named_kernel {
-  std::string name;
-  bool has_fn;
-};
-
 struct bayer_family {
   const char* name;  // of the test instances
   family_driver p3, sse2;
@@ -62,10 +57,6 @@ struct bayer_family {
   std::vector<path_case> path_cases;
   // More than this many frames of the sweep over every width go to the 16-pixel path.
   int sse2_sweep_frames;
-  // The border kernel tables, named <kernels>_p3_... and <kernels>_sse2_...
-  const char* kernels;
-  std::vector<named_kernel> (*p3_kernels)();
-  std::vector<named_kernel> (*sse2_kernels)();
 };
 
 inline size_t out_size(const bayer_family& f, const ppl_context* c) {
@@ -102,13 +93,6 @@ void count_paths(orvelin::driver_pair<uint8_t (*)(A...)>& entry) {
   counting<A...>::sse2 = entry.sse2;
   entry.p3 = counting<A...>::count_p3;
   entry.sse2 = counting<A...>::count_sse2;
-}
-
-template <class Kernel, size_t N>
-std::vector<named_kernel> kernel_names(const Kernel (&table)[N]) {
-  std::vector<named_kernel> out;
-  for (const Kernel& k : table) out.push_back({k.name, k.fn != nullptr});
-  return out;
 }
 
 // ---- I420: Y, then U, then V ------------------------------------------------------------
@@ -172,10 +156,7 @@ inline bayer_family i420_row() {
               {128, 12, 2, 0, true},   {192, 26, 1, 0, true},   {176, 144, 0, 0, true},
               {640, 482, 0, 0, true},  {640, 486, 1, 0, true},  {144, 24, -1, 0, true},
           }),
-          400,
-          "blrtoi420",
-          [] { return kernel_names(orvelin::blrtoi420_p3_kernels); },
-          [] { return kernel_names(orvelin::blrtoi420_sse2_kernels); }};
+          400};
 }
 
 // ---- YUYV and UYVY: one packed frame ---------------------------------------------------------
@@ -216,16 +197,7 @@ bayer_family packed_row() {
           Uyvy ? ppl_process_blrtouyvy : ppl_process_blrtoyuyv,
           [] { count_paths(Uyvy ? ppl_drivers.blrtouyvy : ppl_drivers.blrtoyuyv); },
           whole_block_path_cases(),
-          1100,
-          Uyvy ? "blrtouyvy" : "blrtoyuyv",
-          [] {
-            if constexpr (Uyvy) return kernel_names(blrtouyvy_p3_kernels);
-            else return kernel_names(blrtoyuyv_p3_kernels);
-          },
-          [] {
-            if constexpr (Uyvy) return kernel_names(blrtouyvy_sse2_kernels);
-            else return kernel_names(blrtoyuyv_sse2_kernels);
-          }};
+          1100};
 }
 inline bayer_family yuyv_row() { return packed_row<false>(); }
 inline bayer_family uyvy_row() { return packed_row<true>(); }
@@ -276,16 +248,7 @@ bayer_family rgb_row() {
           rgb24 ? ppl_process_blrtorgb24 : ppl_process_blrtorgb32,
           [] { count_paths(rgb24 ? ppl_drivers.blrtorgb24 : ppl_drivers.blrtorgb32); },
           rgb_path_cases(),
-          1000,
-          rgb24 ? "blrtorgb24" : "blrtorgb32",
-          [] {
-            if constexpr (rgb24) return kernel_names(blrtorgb24_p3_kernels);
-            else return kernel_names(blrtorgb32_p3_kernels);
-          },
-          [] {
-            if constexpr (rgb24) return kernel_names(blrtorgb24_sse2_kernels);
-            else return kernel_names(blrtorgb32_sse2_kernels);
-          }};
+          1000};
 }
 inline bayer_family rgb24_row() { return rgb_row<3>(); }
 inline bayer_family rgb32_row() { return rgb_row<4>(); }
