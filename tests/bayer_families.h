@@ -95,6 +95,12 @@ void count_paths(orvelin::driver_pair<uint8_t (*)(A...)>& entry) {
   entry.sse2 = counting<A...>::count_sse2;
 }
 
+// A family's eligibility test on the pointers the dispatcher would pass it.
+template <bool (*Eligible)(const ppl_context*, const orvelin::frame_ptrs&)>
+bool eligible_on(const ppl_context* c, const uint8_t* src, uint8_t* dst) {
+  return Eligible(c, orvelin::frame_ptrs{{src, nullptr, nullptr}, 1, dst});
+}
+
 // ---- I420: Y, then U, then V ------------------------------------------------------------
 
 inline uint8_t i420_p3(ppl_context* c, uint8_t* src, uint8_t* dst) {
@@ -102,10 +108,6 @@ inline uint8_t i420_p3(ppl_context* c, uint8_t* src, uint8_t* dst) {
 }
 inline uint8_t i420_sse2(ppl_context* c, uint8_t* src, uint8_t* dst) {
   return orvelin::blrtoi420_sse2(c, src, dst, dst + c->out_pixels);
-}
-inline bool i420_sse2_eligible(const ppl_context* c, const uint8_t* src, uint8_t* dst) {
-  return orvelin::blrtoi420_sse2_eligible(
-      c, orvelin::frame_ptrs{{src, nullptr, nullptr}, 1, dst, dst + c->out_pixels});
 }
 
 inline std::vector<out_plane> i420_layout(const ppl_context* c) {
@@ -145,7 +147,7 @@ inline bayer_family i420_row() {
   return {"I420",
           i420_p3,
           i420_sse2,
-          i420_sse2_eligible,
+          eligible_on<orvelin::blrtoi420_sse2_eligible>,
           i420_layout,
           i420_model,
           ppl_process_blrtoi420,
@@ -160,11 +162,6 @@ inline bayer_family i420_row() {
 }
 
 // ---- YUYV and UYVY: one packed frame ---------------------------------------------------------
-
-inline bool packed_sse2_eligible(bool (*eligible)(const ppl_context*, const orvelin::frame_ptrs&),
-                                 const ppl_context* c, const uint8_t* src, uint8_t* dst) {
-  return eligible(c, orvelin::frame_ptrs{{src, nullptr, nullptr}, 1, dst, nullptr});
-}
 
 inline std::vector<out_plane> packed_layout(const ppl_context* c) {
   return {{"packed frame", 0, 2 * static_cast<size_t>(c->out_pixels), 2 * c->out_width}};
@@ -188,10 +185,7 @@ bayer_family packed_row() {
   return {Uyvy ? "UYVY" : "YUYV",
           Uyvy ? blrtouyvy_p3 : blrtoyuyv_p3,
           Uyvy ? blrtouyvy_sse2 : blrtoyuyv_sse2,
-          [](const ppl_context* c, const uint8_t* src, uint8_t* dst) {
-            return packed_sse2_eligible(Uyvy ? blrtouyvy_sse2_eligible : blrtoyuyv_sse2_eligible,
-                                        c, src, dst);
-          },
+          Uyvy ? eligible_on<blrtouyvy_sse2_eligible> : eligible_on<blrtoyuyv_sse2_eligible>,
           packed_layout,
           packed_model<Uyvy>,
           Uyvy ? ppl_process_blrtouyvy : ppl_process_blrtoyuyv,
@@ -239,10 +233,7 @@ bayer_family rgb_row() {
   return {rgb24 ? "RGB24" : "RGB32",
           rgb24 ? blrtorgb24_p3 : blrtorgb32_p3,
           rgb24 ? blrtorgb24_sse2 : blrtorgb32_sse2,
-          [](const ppl_context* c, const uint8_t* src, uint8_t* dst) {
-            return packed_sse2_eligible(rgb24 ? blrtorgb24_sse2_eligible : blrtorgb32_sse2_eligible,
-                                        c, src, dst);
-          },
+          rgb24 ? eligible_on<blrtorgb24_sse2_eligible> : eligible_on<blrtorgb32_sse2_eligible>,
           rgb_layout<Bpp>,
           rgb_model<Bpp>,
           rgb24 ? ppl_process_blrtorgb24 : ppl_process_blrtorgb32,
