@@ -42,11 +42,6 @@ struct path_case {
   bool sse2;
 };
 
-struct named_kernel {
-  std::string name;
-  bool has_fn;
-};
-
 struct bayer_family {
   const char* name;  // of the test instances
   family_driver p3, sse2;
@@ -62,10 +57,6 @@ struct bayer_family {
   std::vector<path_case> path_cases;
   // More than this many frames of the sweep over every width go to the 16-pixel path.
   int sse2_sweep_frames;
-  // The border kernel tables, named <kernels>_p3_... and <kernels>_sse2_...
-  const char* kernels;
-  std::vector<named_kernel> (*p3_kernels)();
-  std::vector<named_kernel> (*sse2_kernels)();
 };
 
 inline size_t out_size(const bayer_family& f, const ppl_context* c) {
@@ -104,11 +95,10 @@ void count_paths(orvelin::driver_pair<uint8_t (*)(A...)>& entry) {
   entry.sse2 = counting<A...>::count_sse2;
 }
 
-template <class Kernel, size_t N>
-std::vector<named_kernel> kernel_names(const Kernel (&table)[N]) {
-  std::vector<named_kernel> out;
-  for (const Kernel& k : table) out.push_back({k.name, k.fn != nullptr});
-  return out;
+// A family's eligibility test on the pointers the dispatcher would pass it.
+template <bool (*Eligible)(const ppl_context*, const orvelin::frame_ptrs&)>
+bool eligible_on(const ppl_context* c, const uint8_t* src, uint8_t* dst) {
+  return Eligible(c, orvelin::frame_ptrs{{src, nullptr, nullptr}, 1, dst});
 }
 
 // ---- I420: Y, then U, then V ------------------------------------------------------------
@@ -118,10 +108,6 @@ inline uint8_t i420_p3(ppl_context* c, uint8_t* src, uint8_t* dst) {
 }
 inline uint8_t i420_sse2(ppl_context* c, uint8_t* src, uint8_t* dst) {
   return orvelin::blrtoi420_sse2(c, src, dst, dst + c->out_pixels);
-}
-inline bool i420_sse2_eligible(const ppl_context* c, const uint8_t* src, uint8_t* dst) {
-  return orvelin::blrtoi420_sse2_eligible(
-      c, orvelin::frame_ptrs{{src, nullptr, nullptr}, 1, dst, dst + c->out_pixels});
 }
 
 inline std::vector<out_plane> i420_layout(const ppl_context* c) {
@@ -161,7 +147,7 @@ inline bayer_family i420_row() {
   return {"I420",
           i420_p3,
           i420_sse2,
-          i420_sse2_eligible,
+          eligible_on<orvelin::blrtoi420_sse2_eligible>,
           i420_layout,
           i420_model,
           ppl_process_blrtoi420,
@@ -172,18 +158,10 @@ inline bayer_family i420_row() {
               {128, 12, 2, 0, true},   {192, 26, 1, 0, true},   {176, 144, 0, 0, true},
               {640, 482, 0, 0, true},  {640, 486, 1, 0, true},  {144, 24, -1, 0, true},
           }),
-          400,
-          "blrtoi420",
-          [] { return kernel_names(orvelin::blrtoi420_p3_kernels); },
-          [] { return kernel_names(orvelin::blrtoi420_sse2_kernels); }};
+          400};
 }
 
 // ---- YUYV and UYVY: one packed frame ---------------------------------------------------------
-
-inline bool packed_sse2_eligible(bool (*eligible)(const ppl_context*, const orvelin::frame_ptrs&),
-                                 const ppl_context* c, const uint8_t* src, uint8_t* dst) {
-  return eligible(c, orvelin::frame_ptrs{{src, nullptr, nullptr}, 1, dst, nullptr});
-}
 
 inline std::vector<out_plane> packed_layout(const ppl_context* c) {
   return {{"packed frame", 0, 2 * static_cast<size_t>(c->out_pixels), 2 * c->out_width}};
@@ -207,25 +185,13 @@ bayer_family packed_row() {
   return {Uyvy ? "UYVY" : "YUYV",
           Uyvy ? blrtouyvy_p3 : blrtoyuyv_p3,
           Uyvy ? blrtouyvy_sse2 : blrtoyuyv_sse2,
-          [](const ppl_context* c, const uint8_t* src, uint8_t* dst) {
-            return packed_sse2_eligible(Uyvy ? blrtouyvy_sse2_eligible : blrtoyuyv_sse2_eligible,
-                                        c, src, dst);
-          },
+          Uyvy ? eligible_on<blrtouyvy_sse2_eligible> : eligible_on<blrtoyuyv_sse2_eligible>,
           packed_layout,
           packed_model<Uyvy>,
           Uyvy ? ppl_process_blrtouyvy : ppl_process_blrtoyuyv,
           [] { count_paths(Uyvy ? ppl_drivers.blrtouyvy : ppl_drivers.blrtoyuyv); },
           whole_block_path_cases(),
-          1100,
-          Uyvy ? "blrtouyvy" : "blrtoyuyv",
-          [] {
-            if constexpr (Uyvy) return kernel_names(blrtouyvy_p3_kernels);
-            else return kernel_names(blrtoyuyv_p3_kernels);
-          },
-          [] {
-            if constexpr (Uyvy) return kernel_names(blrtouyvy_sse2_kernels);
-            else return kernel_names(blrtoyuyv_sse2_kernels);
-          }};
+          1100};
 }
 inline bayer_family yuyv_row() { return packed_row<false>(); }
 inline bayer_family uyvy_row() { return packed_row<true>(); }
@@ -267,25 +233,13 @@ bayer_family rgb_row() {
   return {rgb24 ? "RGB24" : "RGB32",
           rgb24 ? blrtorgb24_p3 : blrtorgb32_p3,
           rgb24 ? blrtorgb24_sse2 : blrtorgb32_sse2,
-          [](const ppl_context* c, const uint8_t* src, uint8_t* dst) {
-            return packed_sse2_eligible(rgb24 ? blrtorgb24_sse2_eligible : blrtorgb32_sse2_eligible,
-                                        c, src, dst);
-          },
+          rgb24 ? eligible_on<blrtorgb24_sse2_eligible> : eligible_on<blrtorgb32_sse2_eligible>,
           rgb_layout<Bpp>,
           rgb_model<Bpp>,
           rgb24 ? ppl_process_blrtorgb24 : ppl_process_blrtorgb32,
           [] { count_paths(rgb24 ? ppl_drivers.blrtorgb24 : ppl_drivers.blrtorgb32); },
           rgb_path_cases(),
-          1000,
-          rgb24 ? "blrtorgb24" : "blrtorgb32",
-          [] {
-            if constexpr (rgb24) return kernel_names(blrtorgb24_p3_kernels);
-            else return kernel_names(blrtorgb32_p3_kernels);
-          },
-          [] {
-            if constexpr (rgb24) return kernel_names(blrtorgb24_sse2_kernels);
-            else return kernel_names(blrtorgb32_sse2_kernels);
-          }};
+          1000};
 }
 inline bayer_family rgb24_row() { return rgb_row<3>(); }
 inline bayer_family rgb32_row() { return rgb_row<4>(); }

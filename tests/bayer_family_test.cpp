@@ -582,27 +582,6 @@ TEST_P(BayerFamily, SubstituteFrameStaysInsideTheOutput) {
     }
 }
 
-// The kernels of the border blocks, in the engine's order, under their names.
-TEST_P(BayerFamily, KernelTablesNameTheBorderKernels) {
-  const char* rows[] = {"top", "mid", "pen", "bot"};
-  std::vector<std::string> names;
-  for (const char* r : rows)
-    for (const char* b : {"left", "r3", "r2", "r1"}) names.push_back(std::string("q0_") + r + "_" + b);
-  for (const char* r : rows)
-    for (const char* b : {"left", "r2", "r1"}) names.push_back(std::string("q1_") + r + "_" + b);
-  for (const char* r : {"top", "mid", "bot"})
-    for (const char* b : {"left", "r1"}) names.push_back(std::string("q2_") + r + "_" + b);
-  ASSERT_EQ(names.size(), static_cast<size_t>(bayer::kernel_count));
-  const std::vector<named_kernel> p3 = fam.p3_kernels(), sse2 = fam.sse2_kernels();
-  ASSERT_EQ(p3.size(), names.size());
-  ASSERT_EQ(sse2.size(), names.size());
-  for (size_t i = 0; i < names.size(); ++i) {
-    EXPECT_EQ(p3[i].name, fam.kernels + std::string("_p3_") + names[i]);
-    EXPECT_EQ(sse2[i].name, fam.kernels + std::string("_sse2_") + names[i]);
-    EXPECT_TRUE(p3[i].has_fn && sse2[i].has_fn) << names[i];
-  }
-}
-
 INSTANTIATE_TEST_SUITE_P(Families, BayerFamily, ::testing::ValuesIn(bayer_families()),
                          [](const ::testing::TestParamInfo<bayer_family>& i) {
                            return std::string(i.param.name);

@@ -157,12 +157,11 @@ TEST_F(Dispatch, BayerPathChoiceAndPlanes) {
 TEST_F(Dispatch, BaseEligibility) {
   ASSERT_EQ(ppl_new_frame_size(c, 120, 16), 1);
   alignas(16) uint8_t buf[64];
-  frame_ptrs p{{buf, nullptr, nullptr}, 1, buf, nullptr};
+  frame_ptrs p{{buf, nullptr, nullptr}, 1, buf};
   EXPECT_FALSE(sse2_base_eligible(c, p)) << "no 16-pixel grid below 128";
   ASSERT_EQ(ppl_new_frame_size(c, 136, 16), 1);
   EXPECT_FALSE(sse2_base_eligible(c, p)) << "a last block of 8 pixels";
   ASSERT_EQ(ppl_new_frame_size(c, 144, 18), 1);
-  p.dst_u = buf + 16;  // V plane at U + 144 x 18 / 4 = U + 648: off the boundary
   EXPECT_TRUE(sse2_base_eligible(c, p));
 }
 

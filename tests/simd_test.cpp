@@ -56,7 +56,7 @@ std::string hex(const Bytes& x) {
 template <class V> Bytes bytes_of(V v) {
   Bytes x;
   x.n = V::bytes;
-  simd::to_bytes(v, x.b);
+  simd::store(x.b, v);
   return x;
 }
 template <class V> V vec(const Bytes& x) { return simd::load<V>(x.b); }
@@ -156,10 +156,6 @@ template <class V> std::vector<LaneOp<V>> lane_ops() {
       OP(adds_i8, i8, clamp(a + b, -128, 127)),
       OP(subs_i8, i8, clamp(a - b, -128, 127)),
       OP(avg_u8, u8, (a + b + 1) >> 1),
-      OP(min_u8, u8, a < b ? a : b),
-      OP(max_u8, u8, a > b ? a : b),
-      OP(cmpeq8, u8, mask(a == b)),
-      OP(cmpgt_i8, i8, mask(a > b)),
       OP(and_, u8, a & b),
       OP(andnot, u8, ~a & b),
       OP(or_, u8, a | b),
@@ -167,8 +163,6 @@ template <class V> std::vector<LaneOp<V>> lane_ops() {
       OP(add16, u16, a + b),
       OP(sub16, u16, a - b),
       OP(adds_i16, i16, clamp(a + b, -32768, 32767)),
-      OP(subs_i16, i16, clamp(a - b, -32768, 32767)),
-      OP(adds_u16, u16, clamp(a + b, 0, 65535)),
       OP(subs_u16, u16, clamp(a - b, 0, 65535)),
       OP(mullo16, u16, a * b),
       OP(mulhi_i16, i16, asr(a * b, 16)),
@@ -179,8 +173,6 @@ template <class V> std::vector<LaneOp<V>> lane_ops() {
       OP(cmpeq16, u16, mask(a == b)),
       OP(cmpgt_i16, i16, mask(a > b)),
       OP(add32, i32, a + b),
-      OP(sub32, i32, a - b),
-      OP(cmpeq32, i32, mask(a == b)),
   };
 #undef OP
 }
@@ -270,8 +262,6 @@ template <class V> std::vector<VectorOp<V>> vector_ops() {
       OP("unpackhi16", simd::unpackhi16(a, b), u16, interleave(a, b, Lane::u16, true)),
       OP("unpacklo32", simd::unpacklo32(a, b), i32, interleave(a, b, Lane::i32, false)),
       OP("unpackhi32", simd::unpackhi32(a, b), i32, interleave(a, b, Lane::i32, true)),
-      OP("widen_lo_u8", simd::widen_lo_u8(a), u8, interleave(a, blank(a.n), Lane::u8, false)),
-      OP("widen_hi_u8", simd::widen_hi_u8(a), u8, interleave(a, blank(a.n), Lane::u8, true)),
       OP("packus16", simd::packus16(a, b), i16, narrow(a, b, Lane::i16, Lane::u8, 0, 255)),
       OP("packs16", simd::packs16(a, b), i16, narrow(a, b, Lane::i16, Lane::i8, -128, 127)),
       OP("packs32", simd::packs32(a, b), i32, narrow(a, b, Lane::i32, Lane::i16, -32768, 32767)),
@@ -292,16 +282,6 @@ template <class V> std::vector<VectorOp<V>> vector_ops() {
         for (int i = 0; i < a.lanes(Lane::i32); ++i)
           r.set(Lane::i32, i, a.get(Lane::i16, 2 * i) * b.get(Lane::i16, 2 * i) +
                                   a.get(Lane::i16, 2 * i + 1) * b.get(Lane::i16, 2 * i + 1));
-        return r;
-      }()),
-      // One sum per 8 bytes in the low word of its 64 bits, the other words zero (sum_u8
-      // and sum_pair read 32 bits of it).
-      OP("sad_u8", simd::sad_u8(a, b), u8, [&] {
-        Bytes r = blank(a.n);
-        for (int i = 0; i < a.n; ++i) {
-          const int64_t d = a.b[i] - b.b[i];
-          r.set(Lane::u16, i / 8 * 4, r.get(Lane::u16, i / 8 * 4) + (d < 0 ? -d : d));
-        }
         return r;
       }()),
   };
@@ -328,7 +308,9 @@ void add_byte_shifts(std::vector<VectorOp<V>>& t, std::integer_sequence<int, n..
 template <class V> class VectorOps : public ::testing::Test {
  protected:
   // Test code on v64 may leave MMX state behind; the next test starts without it.
-  void TearDown() override { simd::end_vector_section(static_cast<V*>(nullptr)); }
+  void TearDown() override {
+    if constexpr (V::bytes == 8) _mm_empty();
+  }
 };
 struct VectorName {
   template <class V> static std::string GetName(int) { return V::bytes == 8 ? "v64" : "v128"; }
@@ -447,15 +429,13 @@ TYPED_TEST(VectorOps, InterleavePackRowsIsEachRowAlone) {
   }
 }
 
-TYPED_TEST(VectorOps, MovemaskAndByteSum) {
+TYPED_TEST(VectorOps, ByteSumAddsEveryByte) {
   using V = TypeParam;
   Inputs in(V::bytes, Lane::u8);
   Bytes a, b;
   while (in.next(a, b)) {
-    int bits = 0;
     uint32_t sum = 0;
-    for (int i = 0; i < V::bytes; ++i) bits |= (a.b[i] >> 7) << i, sum += a.b[i];
-    ASSERT_EQ(simd::movemask8(vec<V>(a)), bits) << hex(a);
+    for (int i = 0; i < V::bytes; ++i) sum += a.b[i];
     ASSERT_EQ(simd::sum_u8(vec<V>(a)), sum) << hex(a);
   }
 }
@@ -530,12 +510,6 @@ TYPED_TEST(VectorOps, LoadsAndStoresTouchOnlyTheirBytes) {
   std::memcpy(src_a, x.b, n);
   simd::store_a(dst_a, simd::load_a<V>(src_a));
   EXPECT_EQ(0, std::memcmp(dst_a, x.b, n));
-  // load_lo reads the low half alone and leaves the high half zero.
-  std::unique_ptr<uint8_t[]> half(new uint8_t[n / 2]);
-  std::memcpy(half.get(), x.b, n / 2);
-  Bytes want_lo = blank(n);
-  std::memcpy(want_lo.b, x.b, n / 2);
-  EXPECT_EQ(hex(bytes_of(simd::load_lo<V>(half.get()))), hex(want_lo));
 }
 
 template <class V, int k> void check_store_low(const Bytes& x) {
@@ -624,14 +598,13 @@ void expect_mmx_clear(const std::string& what) {
 }
 
 // The probe itself: it must see an MMX instruction (the compiler may carry 64-bit vectors
-// in SSE registers, so the instruction is written out here), and end_vector_section on
-// v64 must clear what it sees.
-TEST(MmxProbe, SeesMmxUseAndEndVectorSectionClearsIt) {
+// in SSE registers, so the instructions are written out here) and the emms that ends it.
+TEST(MmxProbe, SeesMmxUseAndItsEnd) {
   ASSERT_EQ(fpu_tag_word(), kAllEmpty);
   asm volatile("pxor %%mm0, %%mm0" ::: "mm0");
   EXPECT_NE(fpu_tag_word(), kAllEmpty);
-  simd::end_vector_section(static_cast<v64*>(nullptr));
-  expect_mmx_clear("end_vector_section(v64*)");
+  asm volatile("emms");
+  EXPECT_EQ(fpu_tag_word(), kAllEmpty);
 }
 
 using BayerFn = uint8_t (*)(ppl_context*, uint8_t*, uint8_t*, uint32_t, uint32_t);

@@ -188,9 +188,8 @@ class YuvDiff : public ::testing::Test {
     rng.fill(before.data(), before.size());
     std::memcpy(dst.data(), before.data(), before.size());
 
-    orvelin::frame_ptrs ptrs{{s.data(), nullptr, nullptr}, 1, dst.data(), nullptr};
-    if (interlaced) ptrs = {{pf.data(), ef.data(), of.data()}, 3, dst.data(), nullptr};
-    if (e.i420) ptrs.dst_u = dst.data() + ctx_->out_pixels;
+    orvelin::frame_ptrs ptrs{{s.data(), nullptr, nullptr}, 1, dst.data()};
+    if (interlaced) ptrs = {{pf.data(), ef.data(), of.data()}, 3, dst.data()};
     const bool sse2 = !p3 && offset == 0 && e.eligible(ctx_, ptrs);
 
     const uint32_t frames = ppl_n_frame(ctx_);

@@ -23,7 +23,8 @@ using namespace simd;
 // would choose: its loop then has the registers to itself.
 #define PPL_RUN __attribute__((noinline))
 
-// Line-pair classes of the block walk and block classes within a line pair.
+// Line-pair classes of the block walk and block classes within a line pair: the first
+// block, and the first of the last three, two or one blocks (qualities 0, 1, 2).
 enum class pair_kind { top, mid, pen, bot };
 enum class block_kind { left, r3, r2, r1 };
 

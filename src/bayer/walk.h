@@ -28,7 +28,12 @@
 
 namespace orvelin::bayer {
 
+// The last blocks of a line, which the second kernel of a line pair takes: how many at
+// each quality, and the class of the first of them.
 template <int Q> constexpr int right_kernels = Q == 0 ? 3 : Q == 1 ? 2 : 1;
+template <int Q>
+constexpr block_kind last_blocks =
+    Q == 0 ? block_kind::r3 : Q == 1 ? block_kind::r2 : block_kind::r1;
 
 // Runs fn(left, right, k0, k1) on the run of blocks [k0, k1) that stage distance A
 // covers in a step over the blocks [b, e) of class C: for the first block and the
@@ -177,6 +182,7 @@ struct border_kernel {
 // its last blocks.
 template <class Path, class Fam, int Q, pair_kind K, block_kind C>
 void kernel(frame<Path, Fam>& f, int p, int b) {
+  static_assert(C == block_kind::left || C == last_blocks<Q>, "a line pair runs two kernels");
   if constexpr (C == block_kind::left) {
     const int e = f.n - right_kernels<Q>;
     step<Fam, Q, K, C>(f, p, b, e > 1 ? e : 1);
@@ -185,36 +191,32 @@ void kernel(frame<Path, Fam>& f, int p, int b) {
   }
 }
 
-// Position of a kernel in its table: quality 0 (16 kernels), 1 (12), 2 (6), each by line
-// pair and then by block (first, then the last ones from n - 3 on).
+// Position of a kernel in its table: quality 0, 1, 2 in turn, by line pair (quality 2 has
+// no penultimate class), each pair's first block's kernel before that of its last blocks.
 constexpr int kernel_slot(int q, pair_kind k, block_kind c) {
-  const int kk = static_cast<int>(k);
-  if (q == 0) return 4 * kk + (c == block_kind::left ? 0 : c == block_kind::r3 ? 1 : c == block_kind::r2 ? 2 : 3);
-  if (q == 1) return 16 + 3 * kk + (c == block_kind::left ? 0 : c == block_kind::r2 ? 1 : 2);
-  const int row = k == pair_kind::top ? 0 : k == pair_kind::mid ? 1 : 2;
-  return 28 + 2 * row + (c == block_kind::left ? 0 : 1);
+  const int pair = q == 2 && k == pair_kind::bot ? 2 : static_cast<int>(k);
+  return 8 * q + 2 * pair + (c == block_kind::left ? 0 : 1);
 }
-constexpr int kernel_count = 34;
+constexpr int kernel_count = 22;
 
-// The 34 kernels of a family on a path, under their names: prefix_q0_top_left ...
+// The 22 kernels of a family on a path, under their names: prefix_q0_top_left ...
 #define PPL_BAYER_KERNEL(prefix, Path, Fam, q, k, c) \
   {#prefix "_q" #q "_" #k "_" #c,                   \
    &::orvelin::bayer::kernel<Path, Fam, q, ::orvelin::bayer::pair_kind::k, ::orvelin::bayer::block_kind::c>}
-#define PPL_BAYER_KERNEL_ROW4(prefix, Path, Fam, k)                                    \
-  PPL_BAYER_KERNEL(prefix, Path, Fam, 0, k, left), PPL_BAYER_KERNEL(prefix, Path, Fam, 0, k, r3), \
-      PPL_BAYER_KERNEL(prefix, Path, Fam, 0, k, r2), PPL_BAYER_KERNEL(prefix, Path, Fam, 0, k, r1)
-#define PPL_BAYER_KERNEL_ROW3(prefix, Path, Fam, k)                                    \
-  PPL_BAYER_KERNEL(prefix, Path, Fam, 1, k, left), PPL_BAYER_KERNEL(prefix, Path, Fam, 1, k, r2), \
-      PPL_BAYER_KERNEL(prefix, Path, Fam, 1, k, r1)
-#define PPL_BAYER_KERNEL_ROW2(prefix, Path, Fam, k) \
-  PPL_BAYER_KERNEL(prefix, Path, Fam, 2, k, left), PPL_BAYER_KERNEL(prefix, Path, Fam, 2, k, r1)
-#define PPL_BAYER_KERNEL_TABLE(prefix, Path, Fam)                                       \
-  {PPL_BAYER_KERNEL_ROW4(prefix, Path, Fam, top), PPL_BAYER_KERNEL_ROW4(prefix, Path, Fam, mid), \
-   PPL_BAYER_KERNEL_ROW4(prefix, Path, Fam, pen), PPL_BAYER_KERNEL_ROW4(prefix, Path, Fam, bot), \
-   PPL_BAYER_KERNEL_ROW3(prefix, Path, Fam, top), PPL_BAYER_KERNEL_ROW3(prefix, Path, Fam, mid), \
-   PPL_BAYER_KERNEL_ROW3(prefix, Path, Fam, pen), PPL_BAYER_KERNEL_ROW3(prefix, Path, Fam, bot), \
-   PPL_BAYER_KERNEL_ROW2(prefix, Path, Fam, top), PPL_BAYER_KERNEL_ROW2(prefix, Path, Fam, mid), \
-   PPL_BAYER_KERNEL_ROW2(prefix, Path, Fam, bot)}
+#define PPL_BAYER_KERNEL_PAIR(prefix, Path, Fam, q, k, last) \
+  PPL_BAYER_KERNEL(prefix, Path, Fam, q, k, left), PPL_BAYER_KERNEL(prefix, Path, Fam, q, k, last)
+#define PPL_BAYER_KERNEL_TABLE(prefix, Path, Fam)        \
+  {PPL_BAYER_KERNEL_PAIR(prefix, Path, Fam, 0, top, r3), \
+   PPL_BAYER_KERNEL_PAIR(prefix, Path, Fam, 0, mid, r3), \
+   PPL_BAYER_KERNEL_PAIR(prefix, Path, Fam, 0, pen, r3), \
+   PPL_BAYER_KERNEL_PAIR(prefix, Path, Fam, 0, bot, r3), \
+   PPL_BAYER_KERNEL_PAIR(prefix, Path, Fam, 1, top, r2), \
+   PPL_BAYER_KERNEL_PAIR(prefix, Path, Fam, 1, mid, r2), \
+   PPL_BAYER_KERNEL_PAIR(prefix, Path, Fam, 1, pen, r2), \
+   PPL_BAYER_KERNEL_PAIR(prefix, Path, Fam, 1, bot, r2), \
+   PPL_BAYER_KERNEL_PAIR(prefix, Path, Fam, 2, top, r1), \
+   PPL_BAYER_KERNEL_PAIR(prefix, Path, Fam, 2, mid, r1), \
+   PPL_BAYER_KERNEL_PAIR(prefix, Path, Fam, 2, bot, r1)}
 
 // ---- the walk ------------------------------------------------------------------------------
 template <class Fam, int Q, pair_kind K, class Path>
@@ -222,8 +224,7 @@ void walk_pair(frame<Path, Fam>& f, const border_kernel<Path, Fam>* kt, int p) {
   Fam::begin_pair(f, p);
   // The first block and the interior ones in one step, each stage over all of them in turn.
   kt[kernel_slot(Q, K, block_kind::left)].fn(f, p, 0);
-  constexpr block_kind last = Q == 0 ? block_kind::r3 : Q == 1 ? block_kind::r2 : block_kind::r1;
-  kt[kernel_slot(Q, K, last)].fn(f, p, f.n - right_kernels<Q>);
+  kt[kernel_slot(Q, K, last_blocks<Q>)].fn(f, p, f.n - right_kernels<Q>);
 }
 
 template <class Fam, int Q, class Path>

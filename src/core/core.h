@@ -145,7 +145,6 @@ struct frame_ptrs {
   const uint8_t* src[3];  // the source, or the previous, even and odd fields
   int nsrc;
   uint8_t* dst;
-  uint8_t* dst_u;         // I420 output: the U plane, else null
 };
 using sse2_eligible_fn = bool (*)(const ppl_context* ctx, const frame_ptrs& p);
 

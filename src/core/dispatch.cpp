@@ -68,7 +68,7 @@ uint8_t bayer_i420(ppl_context* c, uint8_t* src, uint8_t* dst, uint32_t w, uint3
   clear_frame_stats(c);
   const driver_pair<bayer_i420_driver>& d = ppl_drivers.blrtoi420;
   uint8_t* u = dst + c->out_pixels;
-  const bool sse2 = use_sse2(c, d, frame_ptrs{{src, nullptr, nullptr}, 1, dst, u});
+  const bool sse2 = use_sse2(c, d, frame_ptrs{{src, nullptr, nullptr}, 1, dst});
   const uint8_t r = (sse2 ? d.sse2 : d.p3)(c, src, dst, u);
   postprocess_frame_stats(c, src, sse2 ? 16 : 8);
   return r;
@@ -78,7 +78,7 @@ uint8_t bayer_packed(const driver_pair<bayer_packed_driver>& d, ppl_context* c, 
                      uint8_t* dst, uint32_t w, uint32_t h) {
   if (!bayer_size(c, w, h)) return 0;
   clear_frame_stats(c);
-  const bool sse2 = use_sse2(c, d, frame_ptrs{{src, nullptr, nullptr}, 1, dst, nullptr});
+  const bool sse2 = use_sse2(c, d, frame_ptrs{{src, nullptr, nullptr}, 1, dst});
   const uint8_t r = (sse2 ? d.sse2 : d.p3)(c, src, dst);
   postprocess_frame_stats(c, src, sse2 ? 16 : 8);
   return r;
@@ -88,14 +88,14 @@ uint8_t prog_i420(const driver_pair<i420_driver>& d, ppl_context* c, const uint8
                   uint8_t* dst, uint32_t iw, uint32_t ih, uint32_t ow, uint32_t oh) {
   if (!pair_size(c, iw, ih, ow, oh)) return 0;
   uint8_t* u = dst + c->out_pixels;
-  const bool sse2 = use_sse2(c, d, frame_ptrs{{src, nullptr, nullptr}, 1, dst, u});
+  const bool sse2 = use_sse2(c, d, frame_ptrs{{src, nullptr, nullptr}, 1, dst});
   return (sse2 ? d.sse2 : d.p3)(c, src, dst, u);
 }
 
 uint8_t prog_packed(const driver_pair<packed_driver>& d, ppl_context* c, const uint8_t* src,
                     uint8_t* dst, uint32_t iw, uint32_t ih, uint32_t ow, uint32_t oh) {
   if (!pair_size(c, iw, ih, ow, oh)) return 0;
-  const bool sse2 = use_sse2(c, d, frame_ptrs{{src, nullptr, nullptr}, 1, dst, nullptr});
+  const bool sse2 = use_sse2(c, d, frame_ptrs{{src, nullptr, nullptr}, 1, dst});
   return (sse2 ? d.sse2 : d.p3)(c, src, dst);
 }
 
@@ -103,7 +103,7 @@ uint8_t intl_packed(const driver_pair<intl_driver>& d, ppl_context* c, const uin
                     const uint8_t* even, const uint8_t* odd, uint8_t* dst, uint32_t iw,
                     uint32_t ih, uint32_t ow, uint32_t oh) {
   if (!pair_size(c, iw, ih, ow, oh)) return 0;
-  const bool sse2 = use_sse2(c, d, frame_ptrs{{prev, even, odd}, 3, dst, nullptr});
+  const bool sse2 = use_sse2(c, d, frame_ptrs{{prev, even, odd}, 3, dst});
   return (sse2 ? d.sse2 : d.p3)(c, prev, even, odd, dst);
 }
 
@@ -112,7 +112,7 @@ uint8_t intl_i420(const driver_pair<intl_i420_driver>& d, ppl_context* c, const 
                   uint32_t ih, uint32_t ow, uint32_t oh) {
   if (!pair_size(c, iw, ih, ow, oh)) return 0;
   uint8_t* u = dst + c->out_pixels;
-  const bool sse2 = use_sse2(c, d, frame_ptrs{{prev, even, odd}, 3, dst, u});
+  const bool sse2 = use_sse2(c, d, frame_ptrs{{prev, even, odd}, 3, dst});
   return (sse2 ? d.sse2 : d.p3)(c, prev, even, odd, dst, u);
 }
 

@@ -10,7 +10,6 @@ struct P3 {
   using V = simd::v64;
   using params = ppl_params_p3;
   static constexpr int block = 8;
-  static constexpr bool is_sse2 = false;
   static params& block_of(ppl_context* c) { return c->params_p3; }
   static const params& block_of(const ppl_context* c) { return c->params_p3; }
   static const p3_constant_set& constants() { return p3_constants; }

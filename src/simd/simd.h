@@ -63,18 +63,6 @@ template <> inline v128 load_a<v128>(const void* p) {
 inline void store_a(void* p, v64 v) { store(p, v); }
 inline void store_a(void* p, v128 v) { _mm_store_si128(static_cast<__m128i*>(p), v.m); }
 
-// Low half of a vector (4 bytes of v64, 8 bytes of v128) loaded alone; store_low stores
-// any low part.
-template <class V> V load_lo(const void* p);
-template <> inline v64 load_lo<v64>(const void* p) {
-  int32_t x;
-  std::memcpy(&x, p, 4);
-  return {_mm_cvtsi32_si64(x)};
-}
-template <> inline v128 load_lo<v128>(const void* p) {
-  return {_mm_loadl_epi64(static_cast<const __m128i*>(p))};
-}
-
 // A vector from 64-bit parts, the first one the lowest in memory order.
 inline v64 from_u64(uint64_t lo) { return {_mm_cvtsi64_m64(static_cast<int64_t>(lo))}; }
 inline v128 from_u64(uint64_t lo, uint64_t hi) {
@@ -133,20 +121,6 @@ inline v64 subs_i8(v64 a, v64 b) { return {_mm_subs_pi8(a.m, b.m)}; }
 inline v128 subs_i8(v128 a, v128 b) { return {_mm_subs_epi8(a.m, b.m)}; }
 inline v64 avg_u8(v64 a, v64 b) { return {_mm_avg_pu8(a.m, b.m)}; }  // (a + b + 1) >> 1
 inline v128 avg_u8(v128 a, v128 b) { return {_mm_avg_epu8(a.m, b.m)}; }
-inline v64 min_u8(v64 a, v64 b) { return {_mm_min_pu8(a.m, b.m)}; }
-inline v128 min_u8(v128 a, v128 b) { return {_mm_min_epu8(a.m, b.m)}; }
-inline v64 max_u8(v64 a, v64 b) { return {_mm_max_pu8(a.m, b.m)}; }
-inline v128 max_u8(v128 a, v128 b) { return {_mm_max_epu8(a.m, b.m)}; }
-inline v64 cmpeq8(v64 a, v64 b) { return {_mm_cmpeq_pi8(a.m, b.m)}; }
-inline v128 cmpeq8(v128 a, v128 b) { return {_mm_cmpeq_epi8(a.m, b.m)}; }
-inline v64 cmpgt_i8(v64 a, v64 b) { return {_mm_cmpgt_pi8(a.m, b.m)}; }
-inline v128 cmpgt_i8(v128 a, v128 b) { return {_mm_cmpgt_epi8(a.m, b.m)}; }
-// Sums of absolute byte differences: one sum per 8 bytes, in the low word of each 64 bits.
-inline v64 sad_u8(v64 a, v64 b) { return {_mm_sad_pu8(a.m, b.m)}; }
-inline v128 sad_u8(v128 a, v128 b) { return {_mm_sad_epu8(a.m, b.m)}; }
-// One bit per byte, from its top bit.
-inline int movemask8(v64 a) { return _mm_movemask_pi8(a.m); }
-inline int movemask8(v128 a) { return _mm_movemask_epi8(a.m); }
 
 // ---- word arithmetic ------------------------------------------------------------------
 inline v64 add16(v64 a, v64 b) { return {_mm_add_pi16(a.m, b.m)}; }
@@ -155,10 +129,6 @@ inline v64 sub16(v64 a, v64 b) { return {_mm_sub_pi16(a.m, b.m)}; }
 inline v128 sub16(v128 a, v128 b) { return {_mm_sub_epi16(a.m, b.m)}; }
 inline v64 adds_i16(v64 a, v64 b) { return {_mm_adds_pi16(a.m, b.m)}; }
 inline v128 adds_i16(v128 a, v128 b) { return {_mm_adds_epi16(a.m, b.m)}; }
-inline v64 subs_i16(v64 a, v64 b) { return {_mm_subs_pi16(a.m, b.m)}; }
-inline v128 subs_i16(v128 a, v128 b) { return {_mm_subs_epi16(a.m, b.m)}; }
-inline v64 adds_u16(v64 a, v64 b) { return {_mm_adds_pu16(a.m, b.m)}; }
-inline v128 adds_u16(v128 a, v128 b) { return {_mm_adds_epu16(a.m, b.m)}; }
 inline v64 subs_u16(v64 a, v64 b) { return {_mm_subs_pu16(a.m, b.m)}; }
 inline v128 subs_u16(v128 a, v128 b) { return {_mm_subs_epu16(a.m, b.m)}; }
 inline v64 mullo16(v64 a, v64 b) { return {_mm_mullo_pi16(a.m, b.m)}; }
@@ -190,10 +160,6 @@ template <int n> inline v128 slli16(v128 a) { return {_mm_slli_epi16(a.m, n)}; }
 // ---- double-word arithmetic ----------------------------------------------------------
 inline v64 add32(v64 a, v64 b) { return {_mm_add_pi32(a.m, b.m)}; }
 inline v128 add32(v128 a, v128 b) { return {_mm_add_epi32(a.m, b.m)}; }
-inline v64 sub32(v64 a, v64 b) { return {_mm_sub_pi32(a.m, b.m)}; }
-inline v128 sub32(v128 a, v128 b) { return {_mm_sub_epi32(a.m, b.m)}; }
-inline v64 cmpeq32(v64 a, v64 b) { return {_mm_cmpeq_pi32(a.m, b.m)}; }
-inline v128 cmpeq32(v128 a, v128 b) { return {_mm_cmpeq_epi32(a.m, b.m)}; }
 // Both words of each 32-bit lane take the value of its low (even) or high (odd) word.
 inline v64 dup_even_words(v64 a) { return {_mm_shuffle_pi16(a.m, 0xa0)}; }
 inline v128 dup_even_words(v128 a) { return {_mm_shufflehi_epi16(_mm_shufflelo_epi16(a.m, 0xa0), 0xa0)}; }
@@ -220,9 +186,6 @@ inline v64 unpacklo32(v64 a, v64 b) { return {_mm_unpacklo_pi32(a.m, b.m)}; }
 inline v128 unpacklo32(v128 a, v128 b) { return {_mm_unpacklo_epi32(a.m, b.m)}; }
 inline v64 unpackhi32(v64 a, v64 b) { return {_mm_unpackhi_pi32(a.m, b.m)}; }
 inline v128 unpackhi32(v128 a, v128 b) { return {_mm_unpackhi_epi32(a.m, b.m)}; }
-// Bytes of the low / high half widened to unsigned words.
-template <class V> inline V widen_lo_u8(V a) { return unpacklo8(a, zero<V>()); }
-template <class V> inline V widen_hi_u8(V a) { return unpackhi8(a, zero<V>()); }
 // Words of a then b narrowed to bytes with unsigned / signed saturation.
 inline v64 packus16(v64 a, v64 b) { return {_mm_packs_pu16(a.m, b.m)}; }
 inline v128 packus16(v128 a, v128 b) { return {_mm_packus_epi16(a.m, b.m)}; }
@@ -337,14 +300,6 @@ template <class V> inline V interleave_packs16(V e, V o) {
   const V x = packs16(e, o);
   return unpacklo8(x, shr_bytes<V::bytes / 2>(x));
 }
-
-// ---- lane access (tests and scalar tails) ------------------------------------------------
-template <class V> inline void to_bytes(V v, uint8_t* out) { store(out, v); }
-
-// Clears the MMX state for floating-point use; every 8-pixel routine calls it on exit.
-inline void end_vector_section(v64*) { _mm_empty(); }
-inline void end_vector_section(v128*) {}
-
 
 // ---- packed-pixel helpers (the YUV engine) ----------------------------------------------
 // 32-bit lanes 0, 2, 4, ... of a followed by those of b, and lanes 1, 3, 5, ... alike: the

@@ -10,7 +10,6 @@ struct Sse2 {
   using V = simd::v128;
   using params = ppl_params_sse2;
   static constexpr int block = 16;
-  static constexpr bool is_sse2 = true;
   static params& block_of(ppl_context* c) { return c->params_sse2; }
   static const params& block_of(const ppl_context* c) { return c->params_sse2; }
   static const sse2_constant_set& constants() { return sse2_constants; }
