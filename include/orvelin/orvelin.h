@@ -209,7 +209,9 @@ ORVELIN_API const uint32_t* ppl_b_histogram(ppl_context* ctx);
 /* ---- converters ----------------------------------------------------------------------
  * Each returns its dispatcher's result, or 0 after writing a plain substitute frame when
  * a buffer is not 8-byte aligned, the processor lacks integer SSE or the floating-point
- * state cannot be saved. */
+ * state cannot be saved. The substitute is written only for sizes within the largest
+ * frames converted, no side 0: input 1280 x 1024 (the Bayer output follows by the mode),
+ * output 2560 x 2048; for larger sizes nothing is written. */
 #define PPL_BAYER_ARGS ppl_context* ctx, uint8_t* src, uint8_t* dst, uint32_t width, uint32_t height
 #define PPL_PROG_ARGS                                                                    \
   ppl_context *ctx, const uint8_t *src, uint8_t *dst, uint32_t in_width,                 \

@@ -12,35 +12,48 @@ namespace {
 
 bool aligned8(const void* p) { return reinterpret_cast<uintptr_t>(p) % 8 == 0; }
 
+// A substitute frame is written only for sizes within the largest frames the library
+// converts: no caller's buffer holds more, and a larger size (a side up to 2^32 - 1) is a
+// mistake to refuse, not a frame. Within them every byte count fits with room to spare.
+bool substitute_size(uint32_t w, uint32_t h, uint32_t max_w, uint32_t max_h) {
+  return w > 0 && h > 0 && w <= max_w && h <= max_h;
+}
+bool substitute_sizes(uint32_t iw, uint32_t ih, uint32_t ow, uint32_t oh) {
+  return substitute_size(iw, ih, max_in_width, max_in_height) &&
+         substitute_size(ow, oh, max_out_width, max_out_height);
+}
+
 // Copies n bytes of a source that holds `available`, never reading past it; the bytes a
 // short source cannot provide are set to 0x80, a neutral grey.
-uint8_t* copy_limited(uint8_t* dst, const uint8_t* src, uint32_t n, uint64_t available) {
-  const uint32_t copied = available < n ? static_cast<uint32_t>(available) : n;
+uint8_t* copy_limited(uint8_t* dst, const uint8_t* src, uint64_t n, uint64_t available) {
+  const uint64_t copied = available < n ? available : n;
   std::memcpy(dst, src, copied);
   std::memset(dst + copied, 0x80, n - copied);
   return dst + n;
 }
 
 // Raw bytes as luma followed by neutral chroma: the I420 arrangement.
-void substitute_planar(uint8_t* dst, const uint8_t* src, uint32_t n, uint64_t available) {
+void substitute_planar(uint8_t* dst, const uint8_t* src, uint64_t n, uint64_t available) {
   std::memset(copy_limited(dst, src, n, available), 0x80, n / 2);
 }
-void substitute_white(uint8_t* dst, uint32_t bytes_per_pixel, uint32_t n) {
-  std::memset(dst, 0xff, uint64_t{bytes_per_pixel} * n);
+void substitute_white(uint8_t* dst, uint32_t bytes_per_pixel, uint64_t n) {
+  std::memset(dst, 0xff, bytes_per_pixel * n);
 }
 
 enum class out_kind { planar, rgb24, rgb32 };
 
-uint32_t bayer_output_pixels(uint32_t w, uint32_t h, int32_t mode) {
-  const uint32_t n = w * h;
+uint64_t bayer_output_pixels(uint32_t w, uint32_t h, int32_t mode) {
+  const uint64_t n = uint64_t{w} * h;
   return mode > 0 ? n / 4 : mode < 0 ? 4 * n : n;
 }
 
 template <class Dispatch>
 uint8_t bayer_converter(ppl_context* c, uint8_t* src, uint8_t* dst, uint32_t w, uint32_t h,
                         int32_t mode, out_kind kind, Dispatch dispatch) {
+  // The output follows from the input by the mode, at 1:2 up to the largest output.
   auto substitute = [&]() -> uint8_t {
-    const uint32_t n = bayer_output_pixels(w, h, mode);
+    if (!substitute_size(w, h, max_in_width, max_in_height)) return 0;
+    const uint64_t n = bayer_output_pixels(w, h, mode);
     if (kind == out_kind::planar) substitute_planar(dst, src, n, uint64_t{w} * h);
     else substitute_white(dst, kind == out_kind::rgb24 ? 3 : 4, n);
     return 0;
@@ -58,7 +71,8 @@ uint8_t prog_converter(ppl_context* c, const uint8_t* src, uint8_t* dst, uint32_
                        uint32_t ih, uint32_t ow, uint32_t oh, out_kind kind,
                        uint64_t src_bytes, Dispatch dispatch) {
   auto substitute = [&]() -> uint8_t {
-    const uint32_t n = ow * oh;
+    if (!substitute_sizes(iw, ih, ow, oh)) return 0;
+    const uint64_t n = uint64_t{ow} * oh;
     if (kind == out_kind::planar) substitute_planar(dst, src, n, src_bytes);
     else substitute_white(dst, kind == out_kind::rgb24 ? 3 : 4, n);
     return 0;
@@ -76,7 +90,8 @@ uint8_t intl_converter(ppl_context* c, const uint8_t* prev, const uint8_t* even,
                        const uint8_t* odd, uint8_t* dst, uint32_t iw, uint32_t ih, uint32_t ow,
                        uint32_t oh, intl_out kind, Dispatch dispatch) {
   auto substitute = [&]() -> uint8_t {
-    const uint32_t n = ow * oh;
+    if (!substitute_sizes(iw, ih, ow, oh)) return 0;
+    const uint64_t n = uint64_t{ow} * oh;
     const uint64_t field = uint64_t{iw} * ih;  // ih / 2 lines of 2 x iw bytes
     if (kind == intl_out::fields) copy_limited(copy_limited(dst, even, n, field), odd, n, field);
     else if (kind == intl_out::i420) substitute_planar(dst, even, n, field);

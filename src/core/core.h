@@ -10,6 +10,10 @@ namespace orvelin {
 constexpr int pool_slots = 8;
 extern ppl_context ppl_context_pool[pool_slots];
 
+// The largest frames the library converts: Bayer and YUV input, and every output.
+constexpr uint32_t max_in_width = 1280, max_in_height = 1024;
+constexpr uint32_t max_out_width = 2560, max_out_height = 2048;
+
 // ---- parameter-block builders: one per group of entries and path --------------------
 #define PPL_DECLARE_BUILDER(name)         \
   uint8_t name##_p3(ppl_context* ctx);    \

@@ -10,9 +10,6 @@
 namespace orvelin {
 namespace {
 
-constexpr uint32_t max_in_width = 1280, max_in_height = 1024;
-constexpr int64_t max_out_width = 2560, max_out_height = 2048;
-
 struct out_size {
   int64_t width, height;
 };
