@@ -50,6 +50,7 @@ uint64_t bayer_output_pixels(uint32_t w, uint32_t h, int32_t mode) {
 template <class Dispatch>
 uint8_t bayer_converter(ppl_context* c, uint8_t* src, uint8_t* dst, uint32_t w, uint32_t h,
                         int32_t mode, out_kind kind, Dispatch dispatch) {
+  PPL_REFUSE_NULL(c, src, dst);
   // The output follows from the input by the mode, at 1:2 up to the largest output.
   auto substitute = [&]() -> uint8_t {
     if (!substitute_size(w, h, max_in_width, max_in_height)) return 0;
@@ -70,6 +71,7 @@ template <class Dispatch>
 uint8_t prog_converter(ppl_context* c, const uint8_t* src, uint8_t* dst, uint32_t iw,
                        uint32_t ih, uint32_t ow, uint32_t oh, out_kind kind,
                        uint64_t src_bytes, Dispatch dispatch) {
+  PPL_REFUSE_NULL(c, src, dst);
   auto substitute = [&]() -> uint8_t {
     if (!substitute_sizes(iw, ih, ow, oh)) return 0;
     const uint64_t n = uint64_t{ow} * oh;
@@ -86,9 +88,10 @@ uint8_t prog_converter(ppl_context* c, const uint8_t* src, uint8_t* dst, uint32_
 enum class intl_out { fields, i420, rgb24 };
 
 template <class Dispatch>
-uint8_t intl_converter(ppl_context* c, const uint8_t* prev, const uint8_t* even,
+uint8_t intl_converter(ppl_context* c, bool motion, const uint8_t* prev, const uint8_t* even,
                        const uint8_t* odd, uint8_t* dst, uint32_t iw, uint32_t ih, uint32_t ow,
                        uint32_t oh, intl_out kind, Dispatch dispatch) {
+  if (intl_null_refused(c, motion, prev, even, odd, dst)) return 0;
   auto substitute = [&]() -> uint8_t {
     if (!substitute_sizes(iw, ih, ow, oh)) return 0;
     const uint64_t n = uint64_t{ow} * oh;
@@ -120,10 +123,11 @@ using namespace orvelin;
     return prog_converter(ctx, src, dst, in_width, in_height, out_width, out_height,          \
                           out_kind::kind, src_bytes, dispatcher);                              \
   }
-#define PPL_INTL_CONVERTER(name, kind, dispatcher)                                              \
+// `motion`: the converter runs the motion test, which reads the previous field.
+#define PPL_INTL_CONVERTER(name, kind, motion, dispatcher)                                    \
   uint8_t name(PPL_INTL_ARGS) {                                                                 \
-    return intl_converter(ctx, prev_field, even_field, odd_field, dst, in_width, in_height,   \
-                          out_width, out_height, intl_out::kind, dispatcher);                   \
+    return intl_converter(ctx, motion, prev_field, even_field, odd_field, dst, in_width,      \
+                          in_height, out_width, out_height, intl_out::kind, dispatcher);        \
   }
 
 #define PACKED_422_BYTES (uint64_t{2} * in_width * in_height)
@@ -156,19 +160,21 @@ PPL_PROG_CONVERTER(UYVYYYYYToI420MMX, planar, PACKED_420_BYTES, ppl_process_uyvy
 PPL_PROG_CONVERTER(RGB24ToRGB32MMX, rgb32, uint64_t{3} * in_width * in_height,
                    ppl_process_rgb24torgb32)
 
-PPL_INTL_CONVERTER(IntlYUYVToYUYVMMX, fields, ppl_process_intlyuyvtoyuyv)
-PPL_INTL_CONVERTER(IntlYUYVToYUYVMMX_no_motion, fields, ppl_process_intlyuyvtoyuyv_no_motion)
-PPL_INTL_CONVERTER(IntlUYVYToUYVYMMX, fields, ppl_process_intluyvytouyvy)
-PPL_INTL_CONVERTER(IntlUYVYToUYVYMMX_no_motion, fields, ppl_process_intluyvytouyvy_no_motion)
-PPL_INTL_CONVERTER(IntlUYVYToYUYVMMX, fields, ppl_process_intluyvytoyuyv)
-PPL_INTL_CONVERTER(IntlUYVYToYUYVMMX_no_motion, fields, ppl_process_intluyvytoyuyv_no_motion)
-PPL_INTL_CONVERTER(IntlYUYVToI420MMX, i420, ppl_process_intlyuyvtoi420)
-PPL_INTL_CONVERTER(IntlYUYVToI420MMX_no_motion, i420, ppl_process_intlyuyvtoi420_no_motion)
-PPL_INTL_CONVERTER(IntlUYVYToI420MMX, i420, ppl_process_intluyvytoi420)
-PPL_INTL_CONVERTER(IntlUYVYToI420MMX_no_motion, i420, ppl_process_intluyvytoi420_no_motion)
-PPL_INTL_CONVERTER(IntlYUYVToRGB24MMX, rgb24, ppl_process_intlyuyvtorgb24)
-PPL_INTL_CONVERTER(IntlYUYVToRGB24MMX_no_motion, rgb24, ppl_process_intlyuyvtorgb24_no_motion)
-PPL_INTL_CONVERTER(IntlUYVYToRGB24MMX, rgb24, ppl_process_intluyvytorgb24)
-PPL_INTL_CONVERTER(IntlUYVYToRGB24MMX_no_motion, rgb24, ppl_process_intluyvytorgb24_no_motion)
+PPL_INTL_CONVERTER(IntlYUYVToYUYVMMX, fields, true, ppl_process_intlyuyvtoyuyv)
+PPL_INTL_CONVERTER(IntlYUYVToYUYVMMX_no_motion, fields, false, ppl_process_intlyuyvtoyuyv_no_motion)
+PPL_INTL_CONVERTER(IntlUYVYToUYVYMMX, fields, true, ppl_process_intluyvytouyvy)
+PPL_INTL_CONVERTER(IntlUYVYToUYVYMMX_no_motion, fields, false, ppl_process_intluyvytouyvy_no_motion)
+PPL_INTL_CONVERTER(IntlUYVYToYUYVMMX, fields, true, ppl_process_intluyvytoyuyv)
+PPL_INTL_CONVERTER(IntlUYVYToYUYVMMX_no_motion, fields, false, ppl_process_intluyvytoyuyv_no_motion)
+PPL_INTL_CONVERTER(IntlYUYVToI420MMX, i420, true, ppl_process_intlyuyvtoi420)
+PPL_INTL_CONVERTER(IntlYUYVToI420MMX_no_motion, i420, false, ppl_process_intlyuyvtoi420_no_motion)
+PPL_INTL_CONVERTER(IntlUYVYToI420MMX, i420, true, ppl_process_intluyvytoi420)
+PPL_INTL_CONVERTER(IntlUYVYToI420MMX_no_motion, i420, false, ppl_process_intluyvytoi420_no_motion)
+PPL_INTL_CONVERTER(IntlYUYVToRGB24MMX, rgb24, true, ppl_process_intlyuyvtorgb24)
+PPL_INTL_CONVERTER(IntlYUYVToRGB24MMX_no_motion, rgb24, false,
+                   ppl_process_intlyuyvtorgb24_no_motion)
+PPL_INTL_CONVERTER(IntlUYVYToRGB24MMX, rgb24, true, ppl_process_intluyvytorgb24)
+PPL_INTL_CONVERTER(IntlUYVYToRGB24MMX_no_motion, rgb24, false,
+                   ppl_process_intluyvytorgb24_no_motion)
 
 }  // extern "C"
