@@ -213,7 +213,10 @@ struct limit_case {
 // chroma, the two fields one after the other, or white.
 enum class sub { planar, fields, rgb24, rgb32 };
 size_t substitute_bytes(sub kind, size_t n) {
-  return kind == sub::planar ? n + n / 2 : kind == sub::fields ? 2 * n : kind == sub::rgb24 ? 3 * n : 4 * n;
+  return kind == sub::planar   ? n + n / 2
+         : kind == sub::fields ? 2 * n
+         : kind == sub::rgb24  ? 3 * n
+                               : 4 * n;
 }
 std::vector<uint8_t> substitute_of(sub kind, size_t n, const uint8_t* s0, const uint8_t* s1,
                                    size_t avail) {

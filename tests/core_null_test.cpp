@@ -160,7 +160,9 @@ struct frame {
   guarded dst{4 * 4 * w * h, 0, 0x44};
 
   uint8_t run(ppl_context* c, const converter& k, int null, size_t misalign = 0) {
-    auto arg = [&](int i) -> uint8_t* { return null == i ? nullptr : src[i - 1].data() + misalign; };
+    auto arg = [&](int i) -> uint8_t* {
+      return null == i ? nullptr : src[i - 1].data() + misalign;
+    };
     uint8_t* d = null == 4 ? nullptr : dst.data() + misalign;
     ppl_context* ctx = null == 0 ? nullptr : c;
     if (k.bayer) return k.bayer(ctx, arg(1), d, 64, 16);
