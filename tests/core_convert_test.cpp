@@ -1,7 +1,9 @@
 // The exported converters' guard: alignment, processor and floating-point checks, the
 // substitute frames, and the decimation mode that a Bayer converter's name implies.
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core_support.h"
 
@@ -18,10 +20,6 @@ class Convert : public CoreTest {
   }
   ppl_context* c = nullptr;
 };
-
-using bayer_fn = uint8_t (*)(PPL_BAYER_ARGS);
-using prog_fn = uint8_t (*)(PPL_PROG_ARGS);
-using intl_fn = uint8_t (*)(PPL_INTL_ARGS);
 
 // Expected substitute frame of a Bayer converter for a w x h mosaic.
 struct bayer_case {
@@ -195,6 +193,136 @@ TEST_F(Convert, InterlacedSubstituteFrames) {
     } else {
       EXPECT_TRUE(dst.all(0xff, 0, frame)) << r.name;
     }
+  }
+}
+
+// ---- substitute frames only for sizes up to the largest frames -------------------------
+// Why a converter cannot run its vector code: a misaligned buffer, no integer SSE, or a
+// failed save.
+enum class cause { misaligned, no_integer_sse, failed_save };
+const cause causes[] = {cause::misaligned, cause::no_integer_sse, cause::failed_save};
+
+// Sizes around the limits (input 1280 x 1024, output 2560 x 2048, no side 0): `written`
+// where a substitute frame is due, else nothing may be written.
+struct limit_case {
+  uint32_t iw, ih, ow, oh;
+  bool written;
+};
+
+// The substitute frame model: raw bytes as luma (as far as the source reaches) and 0x80
+// chroma, the two fields one after the other, or white.
+enum class sub { planar, fields, rgb24, rgb32 };
+size_t substitute_bytes(sub kind, size_t n) {
+  return kind == sub::planar   ? n + n / 2
+         : kind == sub::fields ? 2 * n
+         : kind == sub::rgb24  ? 3 * n
+                               : 4 * n;
+}
+std::vector<uint8_t> substitute_of(sub kind, size_t n, const uint8_t* s0, const uint8_t* s1,
+                                   size_t avail) {
+  const bool rgb = kind == sub::rgb24 || kind == sub::rgb32;
+  std::vector<uint8_t> out(substitute_bytes(kind, n), rgb ? 0xff : 0x80);
+  if (rgb) return out;
+  const size_t copied = std::min(n, avail);
+  std::copy(s0, s0 + copied, out.begin());
+  if (kind == sub::fields) std::copy(s1, s1 + copied, out.begin() + static_cast<ptrdiff_t>(n));
+  return out;
+}
+
+class SubstituteLimits : public Convert {
+ protected:
+  // Runs one converter at one size under each cause. A frame due is checked byte by byte;
+  // otherwise small buffers stand for a caller's, and must stay as they are.
+  template <class Call>
+  void check(const char* name, const limit_case& k, uint64_t src_bytes, sub kind, uint64_t n,
+             uint64_t avail, Call call) {
+    for (cause why : causes) {
+      const std::string what = std::string(name) + " " + std::to_string(k.iw) + "x" +
+                               std::to_string(k.ih) + " -> " + std::to_string(k.ow) + "x" +
+                               std::to_string(k.oh) + " cause " +
+                               std::to_string(static_cast<int>(why));
+      test_hooks::cpuid_remove_fake();
+      if (why == cause::no_integer_sse) cpu_mmx_only().install();
+      test_hooks::fp_fail_all_saves(why == cause::failed_save);
+      const size_t misalign = why == cause::misaligned ? 4 : 0;
+      const size_t frame = k.written ? substitute_bytes(kind, n) : 4096;
+      const size_t source = k.written ? src_bytes : 4096;
+      ASSERT_TRUE(frame <= (size_t{32} << 20) && source <= (size_t{32} << 20)) << what;
+      guarded src0(source), src1(source), dst(frame, misalign);
+      for (size_t i = 0; i < src0.size(); ++i)
+        src0[i] = static_cast<uint8_t>(i * 7 + 3), src1[i] = static_cast<uint8_t>(i * 5);
+      const uint32_t frames = ppl_n_frame(c);
+      EXPECT_EQ(call(src0.data(), src1.data(), dst.data()), 0) << what;
+      EXPECT_TRUE(dst.guards_intact() && src0.guards_intact() && src1.guards_intact()) << what;
+      EXPECT_EQ(ppl_n_frame(c), frames) << what;
+      if (!k.written) {
+        EXPECT_TRUE(dst.all(0x33, 0, dst.size())) << what << ": nothing is written";
+        continue;
+      }
+      const std::vector<uint8_t> want = substitute_of(kind, n, src0.data(), src1.data(), avail);
+      EXPECT_EQ(std::memcmp(dst.data(), want.data(), want.size()), 0) << what;
+    }
+  }
+};
+
+TEST_F(SubstituteLimits, Bayer) {
+  const limit_case cases[] = {
+      {1280, 1024, 0, 0, true},   {8, 8, 0, 0, true},         {1281, 1024, 0, 0, false},
+      {1280, 1025, 0, 0, false},  {0, 8, 0, 0, false},        {8, 0, 0, 0, false},
+      {65536, 65535, 0, 0, false}, {0xFFFFFFFFu, 2, 0, 0, false},
+  };
+  // Full size, 2:1, and 1:2, whose limit-sized substitute is the largest output.
+  const bayer_case& i420 = bayer_cases[0];
+  const bayer_case& yuyv_half = bayer_cases[4];
+  const bayer_case& rgb32_double = bayer_cases[14];
+  for (const bayer_case* b : {&i420, &yuyv_half, &rgb32_double})
+    for (const limit_case& k : cases) {
+      const uint64_t in = uint64_t{k.iw} * k.ih;
+      const uint64_t n = b->mode > 0 ? in / 4 : b->mode < 0 ? 4 * in : in;
+      const sub kind = b->kind == 0 ? sub::planar : b->kind == 3 ? sub::rgb24 : sub::rgb32;
+      check(b->name, k, in, kind, n, in, [&](uint8_t* s, uint8_t*, uint8_t* d) {
+        return b->fn(c, s, d, k.iw, k.ih);
+      });
+    }
+}
+
+TEST_F(SubstituteLimits, ProgressiveYuv) {
+  const limit_case cases[] = {
+      {1280, 1024, 2560, 2048, true},  {16, 8, 16, 8, true},
+      {1281, 8, 16, 8, false},         {16, 1025, 16, 8, false},
+      {16, 8, 2561, 2048, false},      {16, 8, 2560, 2049, false},
+      {16, 8, 0, 8, false},            {0, 8, 16, 8, false},
+      {16, 8, 0xFFFFFFFFu, 8, false},  {65536, 65535, 65536, 65535, false},
+  };
+  for (const limit_case& k : cases) {
+    const uint64_t n = uint64_t{k.ow} * k.oh, in = 2 * uint64_t{k.iw} * k.ih;
+    check("YUYVToI420MMX", k, in, sub::planar, n, in, [&](uint8_t* s, uint8_t*, uint8_t* d) {
+      return YUYVToI420MMX(c, s, d, k.iw, k.ih, k.ow, k.oh);
+    });
+    check("UYVYToRGB24MMX", k, in, sub::rgb24, n, in, [&](uint8_t* s, uint8_t*, uint8_t* d) {
+      return UYVYToRGB24MMX(c, s, d, k.iw, k.ih, k.ow, k.oh);
+    });
+  }
+}
+
+TEST_F(SubstituteLimits, Interlaced) {
+  const limit_case cases[] = {
+      {1280, 1024, 2560, 2048, true},  {16, 8, 16, 8, true},
+      {1281, 8, 16, 8, false},         {16, 1025, 16, 8, false},
+      {16, 8, 2561, 8, false},         {16, 8, 16, 2049, false},
+      {16, 8, 16, 0, false},           {16, 8, 0xFFFFFFFFu, 8, false},
+  };
+  for (const limit_case& k : cases) {
+    // A field: ih / 2 lines of 2 x iw bytes.
+    const uint64_t n = uint64_t{k.ow} * k.oh, field = uint64_t{k.iw} * k.ih;
+    check("IntlYUYVToYUYVMMX", k, field, sub::fields, n, field,
+          [&](uint8_t* e, uint8_t* o, uint8_t* d) {
+            return IntlYUYVToYUYVMMX(c, e, e, o, d, k.iw, k.ih, k.ow, k.oh);
+          });
+    check("IntlUYVYToI420MMX_no_motion", k, field, sub::planar, n, field,
+          [&](uint8_t* e, uint8_t* o, uint8_t* d) {
+            return IntlUYVYToI420MMX_no_motion(c, nullptr, e, o, d, k.iw, k.ih, k.ow, k.oh);
+          });
   }
 }
 

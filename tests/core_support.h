@@ -42,6 +42,11 @@ struct fake_cpu {
   void install() const { orvelin::test_hooks::cpuid_install_fake(leaves, count); }
 };
 
+// The three converter signatures, exported and dispatchers alike.
+using bayer_fn = uint8_t (*)(PPL_BAYER_ARGS);
+using prog_fn = uint8_t (*)(PPL_PROG_ARGS);
+using intl_fn = uint8_t (*)(PPL_INTL_ARGS);
+
 constexpr uint32_t edx_tsc = 1u << 4, edx_mmx = 1u << 23, edx_sse = 1u << 25, edx_sse2 = 1u << 26;
 
 // A processor with integer SSE but without SSE2.

@@ -8,6 +8,13 @@
  * Results: setters, geometry and processing calls return 1 on success and 0 on refusal.
  * Calls on one context must not overlap; ppl_init and ppl_free must be serialised.
  *
+ * Null pointers: every function that takes a context refuses a null one (ppl_init's
+ * answer when the pool is taken) and writes nothing: results are 0, or a null pointer for
+ * the table and statistics accessors. A converter refuses a null source, field or destination the same
+ * way; only the _no_motion converters take a null prev_field, which they never read. A
+ * null output pointer (ppl_sensor_matrix, ppl_n_sub_windows, ppl_nf20_12_gamma,
+ * ppl_set_contrast_c) is not written, and a loader given a null table refuses it.
+ *
  * Bayer input: 8 bits per sample, stride = width, even rows B G B G ..., odd rows
  * G R G R ...; it is corrected in place (gain, offset, RGB gamma table), so the source
  * frame is overwritten.
@@ -209,7 +216,9 @@ ORVELIN_API const uint32_t* ppl_b_histogram(ppl_context* ctx);
 /* ---- converters ----------------------------------------------------------------------
  * Each returns its dispatcher's result, or 0 after writing a plain substitute frame when
  * a buffer is not 8-byte aligned, the processor lacks integer SSE or the floating-point
- * state cannot be saved. */
+ * state cannot be saved. The substitute is written only for sizes within the largest
+ * frames converted, no side 0: input 1280 x 1024 (the Bayer output follows by the mode),
+ * output 2560 x 2048; for larger sizes nothing is written. */
 #define PPL_BAYER_ARGS ppl_context* ctx, uint8_t* src, uint8_t* dst, uint32_t width, uint32_t height
 #define PPL_PROG_ARGS                                                                    \
   ppl_context *ctx, const uint8_t *src, uint8_t *dst, uint32_t in_width,                 \

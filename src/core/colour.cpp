@@ -159,10 +159,12 @@ using namespace orvelin;
 extern "C" {
 
 void ppl_sensor_matrix(ppl_context* c, int32_t out[9]) {
+  PPL_REFUSE_NULL_VOID(c, out);
   std::memcpy(out, c->sensor_matrix, sizeof c->sensor_matrix);
 }
 
 uint8_t ppl_copy_sensor_matrix(ppl_context* c, const int32_t m[9]) {
+  PPL_REFUSE_NULL(c, m);
   if (!colour_coefs_fit(derive_colour_coefs(c->color_matrices, m))) return 0;
   std::memcpy(c->sensor_matrix, m, sizeof c->sensor_matrix);
   return rebuild1(c, build_color_matrix_p3, build_color_matrix_sse2);
@@ -172,10 +174,11 @@ uint8_t ppl_reset_sensor_matrix(ppl_context* c) {
   return ppl_copy_sensor_matrix(c, default_sensor_matrix);
 }
 
-uint32_t ppl_nf88_sat(ppl_context* c) { return c->saturation; }
-uint32_t ppl_hue_degree(ppl_context* c) { return c->hue_degrees; }
+PPL_GETTER(uint32_t, ppl_nf88_sat, saturation)
+PPL_GETTER(uint32_t, ppl_hue_degree, hue_degrees)
 
 uint8_t ppl_set_sat_hue(ppl_context* c, uint32_t sat, int32_t hue) {
+  PPL_REFUSE_NULL(c);
   if (sat > 512) return 0;
   const uint32_t h = normal_hue(hue);
   if (!settings_fit(sat, h, c->contrast_c, c->sensor_matrix)) return 0;
@@ -183,12 +186,17 @@ uint8_t ppl_set_sat_hue(ppl_context* c, uint32_t sat, int32_t hue) {
 }
 
 uint8_t ppl_set_sat(ppl_context* c, uint32_t sat) {
+  PPL_REFUSE_NULL(c);
   return ppl_set_sat_hue(c, sat, static_cast<int32_t>(c->hue_degrees));
 }
-uint8_t ppl_set_hue(ppl_context* c, int32_t hue) { return ppl_set_sat_hue(c, c->saturation, hue); }
+uint8_t ppl_set_hue(ppl_context* c, int32_t hue) {
+  PPL_REFUSE_NULL(c);
+  return ppl_set_sat_hue(c, c->saturation, hue);
+}
 uint8_t ppl_reset_sat_hue(ppl_context* c) { return ppl_set_sat_hue(c, 256, 0); }
 
 uint8_t ppl_set_contrast_c(ppl_context* c, int32_t contrast, uint32_t* x_out, uint32_t* y_out) {
+  PPL_REFUSE_NULL(c);
   if (contrast < -127 || contrast > 127) return 0;
   if (!settings_fit(c->saturation, c->hue_degrees, contrast, c->sensor_matrix)) return 0;
   const uint32_t x = contrast >= 0 ? static_cast<uint32_t>(contrast) : 0;
@@ -200,6 +208,7 @@ uint8_t ppl_set_contrast_c(ppl_context* c, int32_t contrast, uint32_t* x_out, ui
 }
 
 uint8_t ppl_set_contrast_xy(ppl_context* c, uint32_t x, uint32_t y) {
+  PPL_REFUSE_NULL(c);
   if (x > 127) return 0;
   if (!settings_fit(c->saturation, c->hue_degrees, c->contrast_c, c->sensor_matrix)) return 0;
   build_contrast_curve(c->contrast_table, x, y);
@@ -208,6 +217,7 @@ uint8_t ppl_set_contrast_xy(ppl_context* c, uint32_t x, uint32_t y) {
 }
 
 uint8_t ppl_reset_contrast(ppl_context* c) {
+  PPL_REFUSE_NULL(c);
   if (!settings_fit(c->saturation, c->hue_degrees, 0, c->sensor_matrix)) return 0;
   c->contrast_c = 0;
   return ppl_set_contrast_xy(c, 0, 0);

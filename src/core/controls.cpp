@@ -193,9 +193,11 @@ using namespace orvelin;
 
 namespace {
 
-// Stores a value and rebuilds its entries; `ok` is the setter's own test, run first.
+// Stores a value and rebuilds its entries; `ok` is the setter's own test, run first. The
+// setters built on it refuse a null context here.
 template <class Store>
 uint8_t set_and_build(ppl_context* c, bool ok, Store store, builder_fn p3, builder_fn sse2) {
+  PPL_REFUSE_NULL(c);
   if (!ok) return 0;
   store();
   return rebuild1(c, p3, sse2);
@@ -203,10 +205,11 @@ uint8_t set_and_build(ppl_context* c, bool ok, Store store, builder_fn p3, build
 
 // Mirrors shape the output geometry: when the entries cannot be rebuilt the flag is not
 // stored either, so placement and advances always agree.
-uint8_t set_mirror_flag(ppl_context* c, uint8_t* flag, uint8_t on) {
+uint8_t set_mirror_flag(ppl_context* c, uint8_t ppl_context::*flag, uint8_t on) {
+  PPL_REFUSE_NULL(c);
   fp_bracket fp;
   if (!fp.ok()) return 0;
-  *flag = on;
+  c->*flag = on;
   if (cpu_has(cpu_integer_sse)) build_mirrors_p3(c);
   if (cpu_has(cpu_sse2)) build_mirrors_sse2(c);
   return 1;
@@ -219,8 +222,9 @@ constexpr uint32_t sensor_codes[] = {0x42564f, 0x5754, 0x5948, 0x7544f4d};
 extern "C" {
 
 // ---- mode controls ----------------------------------------------------------------------
-uint32_t ppl_sensor_type(ppl_context* c) { return c->sensor_type; }
+PPL_GETTER(uint32_t, ppl_sensor_type, sensor_type)
 uint8_t ppl_set_sensor_type(ppl_context* c, uint32_t code) {
+  PPL_REFUSE_NULL(c);
   for (uint32_t s : sensor_codes)
     if (s == code) {
       c->sensor_type = code;
@@ -228,38 +232,45 @@ uint8_t ppl_set_sensor_type(ppl_context* c, uint32_t code) {
     }
   return 0;
 }
-uint32_t ppl_quality(ppl_context* c) { return c->quality; }
+PPL_GETTER(uint32_t, ppl_quality, quality)
 uint8_t ppl_set_quality(ppl_context* c, uint32_t q) {
+  PPL_REFUSE_NULL(c);
   if (q >= 6) return 0;
   c->quality = q;
   return 1;
 }
-void ppl_reset_quality(ppl_context* c) { c->quality = 3; }
-uint8_t ppl_mean_collection(ppl_context* c) { return c->mean_collection; }
+void ppl_reset_quality(ppl_context* c) { ppl_set_quality(c, 3); }
+PPL_GETTER(uint8_t, ppl_mean_collection, mean_collection)
 uint8_t ppl_set_mean_collection(ppl_context* c, uint8_t on) {
+  PPL_REFUSE_NULL(c);
   c->mean_collection = on;
   return 1;
 }
-void ppl_reset_mean_collection(ppl_context* c) { c->mean_collection = 1; }
-uint8_t ppl_P3_only(ppl_context* c) { return c->p3_only; }
+void ppl_reset_mean_collection(ppl_context* c) { ppl_set_mean_collection(c, 1); }
+PPL_GETTER(uint8_t, ppl_P3_only, p3_only)
 uint8_t ppl_set_P3_only(ppl_context* c, uint8_t on) {
+  PPL_REFUSE_NULL(c);
   c->p3_only = on;
   return 1;
 }
-void ppl_reset_P3_only(ppl_context* c) { c->p3_only = 0; }
-uint8_t ppl_h_mirror(ppl_context* c) { return c->h_mirror; }
-uint8_t ppl_v_mirror(ppl_context* c) { return c->v_mirror; }
-uint8_t ppl_set_h_mirror(ppl_context* c, uint8_t on) { return set_mirror_flag(c, &c->h_mirror, on); }
-uint8_t ppl_set_v_mirror(ppl_context* c, uint8_t on) { return set_mirror_flag(c, &c->v_mirror, on); }
+void ppl_reset_P3_only(ppl_context* c) { ppl_set_P3_only(c, 0); }
+PPL_GETTER(uint8_t, ppl_h_mirror, h_mirror)
+PPL_GETTER(uint8_t, ppl_v_mirror, v_mirror)
+uint8_t ppl_set_h_mirror(ppl_context* c, uint8_t on) {
+  return set_mirror_flag(c, &ppl_context::h_mirror, on);
+}
+uint8_t ppl_set_v_mirror(ppl_context* c, uint8_t on) {
+  return set_mirror_flag(c, &ppl_context::v_mirror, on);
+}
 void ppl_reset_mirrors(ppl_context* c) {
-  set_mirror_flag(c, &c->v_mirror, 0);
-  set_mirror_flag(c, &c->h_mirror, 0);
+  set_mirror_flag(c, &ppl_context::v_mirror, 0);
+  set_mirror_flag(c, &ppl_context::h_mirror, 0);
 }
 
 // ---- gains, offsets, qual gains -------------------------------------------------------------
-int32_t ppl_nf88_r_gain(ppl_context* c) { return c->r_gain; }
-int32_t ppl_nf88_g_gain(ppl_context* c) { return c->g_gain; }
-int32_t ppl_nf88_b_gain(ppl_context* c) { return c->b_gain; }
+PPL_GETTER(int32_t, ppl_nf88_r_gain, r_gain)
+PPL_GETTER(int32_t, ppl_nf88_g_gain, g_gain)
+PPL_GETTER(int32_t, ppl_nf88_b_gain, b_gain)
 uint8_t ppl_set_rgb_gain(ppl_context* c, int32_t r, int32_t g, int32_t b) {
   return set_and_build(
       c, gain_ok(r) && gain_ok(g) && gain_ok(b),
@@ -277,9 +288,9 @@ uint8_t ppl_set_b_gain(ppl_context* c, int32_t v) {
 }
 void ppl_reset_rgb_gain(ppl_context* c) { ppl_set_rgb_gain(c, 256, 256, 256); }
 
-int32_t ppl_r_delta(ppl_context* c) { return c->r_delta; }
-int32_t ppl_g_delta(ppl_context* c) { return c->g_delta; }
-int32_t ppl_b_delta(ppl_context* c) { return c->b_delta; }
+PPL_GETTER(int32_t, ppl_r_delta, r_delta)
+PPL_GETTER(int32_t, ppl_g_delta, g_delta)
+PPL_GETTER(int32_t, ppl_b_delta, b_delta)
 uint8_t ppl_set_rgb_delta(ppl_context* c, int32_t r, int32_t g, int32_t b) {
   return set_and_build(
       c, delta_ok(r) && delta_ok(g) && delta_ok(b),
@@ -300,9 +311,9 @@ uint8_t ppl_set_b_delta(ppl_context* c, int32_t v) {
 }
 void ppl_reset_rgb_delta(ppl_context* c) { ppl_set_rgb_delta(c, 0, 0, 0); }
 
-int32_t ppl_nf88_quals_r_gain(ppl_context* c) { return c->quals_r_gain; }
-int32_t ppl_nf88_quals_g_gain(ppl_context* c) { return c->quals_g_gain; }
-int32_t ppl_nf88_quals_b_gain(ppl_context* c) { return c->quals_b_gain; }
+PPL_GETTER(int32_t, ppl_nf88_quals_r_gain, quals_r_gain)
+PPL_GETTER(int32_t, ppl_nf88_quals_g_gain, quals_g_gain)
+PPL_GETTER(int32_t, ppl_nf88_quals_b_gain, quals_b_gain)
 uint8_t ppl_set_quals_rgb_gain(ppl_context* c, int32_t r, int32_t g, int32_t b) {
   return set_and_build(
       c, qual_gain_ok(r) && qual_gain_ok(g) && qual_gain_ok(b),
@@ -324,22 +335,22 @@ uint8_t ppl_set_quals_b_gain(ppl_context* c, int32_t v) {
 void ppl_reset_quals_rgb_gain(ppl_context* c) { ppl_set_quals_rgb_gain(c, 256, 256, 256); }
 
 // ---- qual and qAE bands -----------------------------------------------------------------------
-int32_t ppl_qual_BmGb_min(ppl_context* c) { return c->qual_bmgb_min; }
-int32_t ppl_qual_BmGb_max(ppl_context* c) { return c->qual_bmgb_max; }
-int32_t ppl_qual_GrmR_min(ppl_context* c) { return c->qual_grmr_min; }
-int32_t ppl_qual_GrmR_max(ppl_context* c) { return c->qual_grmr_max; }
-int32_t ppl_qual_BmGb_p_GrmR_min(ppl_context* c) { return c->qual_bmgb_p_grmr_min; }
-int32_t ppl_qual_BmGb_p_GrmR_max(ppl_context* c) { return c->qual_bmgb_p_grmr_max; }
-int32_t ppl_qual_BmGb_m_GrmR_min(ppl_context* c) { return c->qual_bmgb_m_grmr_min; }
-int32_t ppl_qual_BmGb_m_GrmR_max(ppl_context* c) { return c->qual_bmgb_m_grmr_max; }
-int32_t ppl_qual_R_min(ppl_context* c) { return c->qual_r_min; }
-int32_t ppl_qual_R_max(ppl_context* c) { return c->qual_r_max; }
-int32_t ppl_qual_G_min(ppl_context* c) { return c->qual_g_min; }
-int32_t ppl_qual_G_max(ppl_context* c) { return c->qual_g_max; }
-int32_t ppl_qual_B_min(ppl_context* c) { return c->qual_b_min; }
-int32_t ppl_qual_B_max(ppl_context* c) { return c->qual_b_max; }
-int32_t ppl_qAE_RGB_min(ppl_context* c) { return c->qae_min; }
-int32_t ppl_qAE_RGB_max(ppl_context* c) { return c->qae_max; }
+PPL_GETTER(int32_t, ppl_qual_BmGb_min, qual_bmgb_min)
+PPL_GETTER(int32_t, ppl_qual_BmGb_max, qual_bmgb_max)
+PPL_GETTER(int32_t, ppl_qual_GrmR_min, qual_grmr_min)
+PPL_GETTER(int32_t, ppl_qual_GrmR_max, qual_grmr_max)
+PPL_GETTER(int32_t, ppl_qual_BmGb_p_GrmR_min, qual_bmgb_p_grmr_min)
+PPL_GETTER(int32_t, ppl_qual_BmGb_p_GrmR_max, qual_bmgb_p_grmr_max)
+PPL_GETTER(int32_t, ppl_qual_BmGb_m_GrmR_min, qual_bmgb_m_grmr_min)
+PPL_GETTER(int32_t, ppl_qual_BmGb_m_GrmR_max, qual_bmgb_m_grmr_max)
+PPL_GETTER(int32_t, ppl_qual_R_min, qual_r_min)
+PPL_GETTER(int32_t, ppl_qual_R_max, qual_r_max)
+PPL_GETTER(int32_t, ppl_qual_G_min, qual_g_min)
+PPL_GETTER(int32_t, ppl_qual_G_max, qual_g_max)
+PPL_GETTER(int32_t, ppl_qual_B_min, qual_b_min)
+PPL_GETTER(int32_t, ppl_qual_B_max, qual_b_max)
+PPL_GETTER(int32_t, ppl_qAE_RGB_min, qae_min)
+PPL_GETTER(int32_t, ppl_qAE_RGB_max, qae_max)
 
 uint8_t ppl_set_qual_BmGb_min_max(ppl_context* c, int32_t min, int32_t max) {
   return set_and_build(
@@ -407,19 +418,19 @@ uint8_t ppl_reset_qual_min_max(ppl_context* c) {
 void ppl_reset_qAE_min_max(ppl_context* c) { ppl_set_qAE_RGB_min_max(c, 0, 255); }
 
 // ---- thresholds ------------------------------------------------------------------------------
-uint32_t ppl_edge_threshold(ppl_context* c) { return c->edge_threshold; }
+PPL_GETTER(uint32_t, ppl_edge_threshold, edge_threshold)
 uint8_t ppl_set_edge_threshold(ppl_context* c, uint32_t v) {
   return set_and_build(c, v <= 1530, [&] { c->edge_threshold = v; }, build_edge_threshold_p3,
                        build_edge_threshold_sse2);
 }
 void ppl_reset_edge_threshold(ppl_context* c) { ppl_set_edge_threshold(c, 100); }
-uint32_t ppl_nf88_edge_enhance_factor(ppl_context* c) { return c->edge_enhance_factor; }
+PPL_GETTER(uint32_t, ppl_nf88_edge_enhance_factor, edge_enhance_factor)
 uint8_t ppl_set_nf88_edge_enhance_factor(ppl_context* c, uint32_t v) {
   return set_and_build(c, v <= 256, [&] { c->edge_enhance_factor = v; }, build_edge_factor_p3,
                        build_edge_factor_sse2);
 }
 void ppl_reset_nf88_edge_enhance_factor(ppl_context* c) { ppl_set_nf88_edge_enhance_factor(c, 32); }
-uint32_t ppl_intl_3T_threshold(ppl_context* c) { return c->intl_3T_threshold; }
+PPL_GETTER(uint32_t, ppl_intl_3T_threshold, intl_3T_threshold)
 uint8_t ppl_set_intl_3T_threshold(ppl_context* c, uint32_t v) {
   return set_and_build(c, v <= 765, [&] { c->intl_3T_threshold = v; },
                        build_intl_3t_threshold_p3, build_intl_3t_threshold_sse2);
@@ -428,6 +439,7 @@ void ppl_reset_intl_3T_threshold(ppl_context* c) { ppl_set_intl_3T_threshold(c, 
 
 // ---- every default ---------------------------------------------------------------------------
 uint8_t ppl_reset_all_controls(ppl_context* c) {
+  PPL_REFUSE_NULL(c);
   // The geometry and the mirrors shape the output entries, and their calls store nothing
   // when the entries cannot be rebuilt. The defaults hold all the same: stored without
   // the bracket, with the input size forgotten so that the next accepted size rebuilds

@@ -10,6 +10,41 @@ namespace orvelin {
 constexpr int pool_slots = 8;
 extern ppl_context ppl_context_pool[pool_slots];
 
+// ---- null guards -----------------------------------------------------------------------
+// ppl_init answers a null context when the pool is taken, so callers will pass one: every
+// entry point refuses it, and every converter a null buffer, before reading or writing
+// anything. The result is the zero of the entry's type: 0, or a null pointer.
+template <class... P>
+constexpr bool any_null(const P*... p) {
+  return ((p == nullptr) || ...);
+}
+#define PPL_REFUSE_NULL(...)                             \
+  do {                                                   \
+    if (::orvelin::any_null(__VA_ARGS__)) return {};     \
+  } while (0)
+#define PPL_REFUSE_NULL_VOID(...)                        \
+  do {                                                   \
+    if (::orvelin::any_null(__VA_ARGS__)) return;        \
+  } while (0)
+// A getter of one stored value.
+#define PPL_GETTER(type, name, field) \
+  type name(ppl_context* c) {         \
+    PPL_REFUSE_NULL(c);               \
+    return c->field;                  \
+  }
+
+// The null arguments an interlaced converter refuses: the previous field only where it
+// runs the motion test, so the _no_motion converters, which never read it, may be given
+// none.
+inline bool intl_null_refused(const ppl_context* c, bool motion, const uint8_t* prev,
+                              const uint8_t* even, const uint8_t* odd, const uint8_t* dst) {
+  return any_null(c, even, odd, dst) || (motion && !prev);
+}
+
+// The largest frames the library converts: Bayer and YUV input, and every output.
+constexpr uint32_t max_in_width = 1280, max_in_height = 1024;
+constexpr uint32_t max_out_width = 2560, max_out_height = 2048;
+
 // ---- parameter-block builders: one per group of entries and path --------------------
 #define PPL_DECLARE_BUILDER(name)         \
   uint8_t name##_p3(ppl_context* ctx);    \

@@ -64,6 +64,7 @@ bool pair_size(ppl_context* c, uint32_t iw, uint32_t ih, uint32_t ow, uint32_t o
 }
 
 uint8_t bayer_i420(ppl_context* c, uint8_t* src, uint8_t* dst, uint32_t w, uint32_t h) {
+  PPL_REFUSE_NULL(c, src, dst);
   if (!bayer_size(c, w, h)) return 0;
   clear_frame_stats(c);
   const driver_pair<bayer_i420_driver>& d = ppl_drivers.blrtoi420;
@@ -76,6 +77,7 @@ uint8_t bayer_i420(ppl_context* c, uint8_t* src, uint8_t* dst, uint32_t w, uint3
 
 uint8_t bayer_packed(const driver_pair<bayer_packed_driver>& d, ppl_context* c, uint8_t* src,
                      uint8_t* dst, uint32_t w, uint32_t h) {
+  PPL_REFUSE_NULL(c, src, dst);
   if (!bayer_size(c, w, h)) return 0;
   clear_frame_stats(c);
   const bool sse2 = use_sse2(c, d, frame_ptrs{{src, nullptr, nullptr}, 1, dst});
@@ -86,6 +88,7 @@ uint8_t bayer_packed(const driver_pair<bayer_packed_driver>& d, ppl_context* c, 
 
 uint8_t prog_i420(const driver_pair<i420_driver>& d, ppl_context* c, const uint8_t* src,
                   uint8_t* dst, uint32_t iw, uint32_t ih, uint32_t ow, uint32_t oh) {
+  PPL_REFUSE_NULL(c, src, dst);
   if (!pair_size(c, iw, ih, ow, oh)) return 0;
   uint8_t* u = dst + c->out_pixels;
   const bool sse2 = use_sse2(c, d, frame_ptrs{{src, nullptr, nullptr}, 1, dst});
@@ -94,22 +97,25 @@ uint8_t prog_i420(const driver_pair<i420_driver>& d, ppl_context* c, const uint8
 
 uint8_t prog_packed(const driver_pair<packed_driver>& d, ppl_context* c, const uint8_t* src,
                     uint8_t* dst, uint32_t iw, uint32_t ih, uint32_t ow, uint32_t oh) {
+  PPL_REFUSE_NULL(c, src, dst);
   if (!pair_size(c, iw, ih, ow, oh)) return 0;
   const bool sse2 = use_sse2(c, d, frame_ptrs{{src, nullptr, nullptr}, 1, dst});
   return (sse2 ? d.sse2 : d.p3)(c, src, dst);
 }
 
-uint8_t intl_packed(const driver_pair<intl_driver>& d, ppl_context* c, const uint8_t* prev,
-                    const uint8_t* even, const uint8_t* odd, uint8_t* dst, uint32_t iw,
-                    uint32_t ih, uint32_t ow, uint32_t oh) {
+uint8_t intl_packed(const driver_pair<intl_driver>& d, bool motion, ppl_context* c,
+                    const uint8_t* prev, const uint8_t* even, const uint8_t* odd, uint8_t* dst,
+                    uint32_t iw, uint32_t ih, uint32_t ow, uint32_t oh) {
+  if (intl_null_refused(c, motion, prev, even, odd, dst)) return 0;
   if (!pair_size(c, iw, ih, ow, oh)) return 0;
   const bool sse2 = use_sse2(c, d, frame_ptrs{{prev, even, odd}, 3, dst});
   return (sse2 ? d.sse2 : d.p3)(c, prev, even, odd, dst);
 }
 
-uint8_t intl_i420(const driver_pair<intl_i420_driver>& d, ppl_context* c, const uint8_t* prev,
-                  const uint8_t* even, const uint8_t* odd, uint8_t* dst, uint32_t iw,
-                  uint32_t ih, uint32_t ow, uint32_t oh) {
+uint8_t intl_i420(const driver_pair<intl_i420_driver>& d, bool motion, ppl_context* c,
+                  const uint8_t* prev, const uint8_t* even, const uint8_t* odd, uint8_t* dst,
+                  uint32_t iw, uint32_t ih, uint32_t ow, uint32_t oh) {
+  if (intl_null_refused(c, motion, prev, even, odd, dst)) return 0;
   if (!pair_size(c, iw, ih, ow, oh)) return 0;
   uint8_t* u = dst + c->out_pixels;
   const bool sse2 = use_sse2(c, d, frame_ptrs{{prev, even, odd}, 3, dst});
@@ -118,19 +124,20 @@ uint8_t intl_i420(const driver_pair<intl_i420_driver>& d, ppl_context* c, const 
 
 }  // namespace
 
-#define PPL_INTL_FORWARD(name, kind) \
+// `motion`: the driver runs the motion test, which reads the previous field.
+#define PPL_INTL_FORWARD(name, kind, motion) \
   uint8_t ppl_process_##name(PPL_INTL_ARGS) { \
-    return kind(ppl_drivers.name, ctx, prev_field, even_field, odd_field, dst, in_width, \
-                in_height, out_width, out_height); \
+    return kind(ppl_drivers.name, motion, ctx, prev_field, even_field, odd_field, dst, \
+                in_width, in_height, out_width, out_height); \
   }
-PPL_INTL_FORWARD(intlyuyvtoyuyv_no_motion, intl_packed)
-PPL_INTL_FORWARD(intluyvytouyvy_no_motion, intl_packed)
-PPL_INTL_FORWARD(intluyvytoyuyv, intl_packed)
-PPL_INTL_FORWARD(intluyvytoyuyv_no_motion, intl_packed)
-PPL_INTL_FORWARD(intlyuyvtorgb24_no_motion, intl_packed)
-PPL_INTL_FORWARD(intluyvytorgb24_no_motion, intl_packed)
-PPL_INTL_FORWARD(intlyuyvtoi420_no_motion, intl_i420)
-PPL_INTL_FORWARD(intluyvytoi420_no_motion, intl_i420)
+PPL_INTL_FORWARD(intlyuyvtoyuyv_no_motion, intl_packed, false)
+PPL_INTL_FORWARD(intluyvytouyvy_no_motion, intl_packed, false)
+PPL_INTL_FORWARD(intluyvytoyuyv, intl_packed, true)
+PPL_INTL_FORWARD(intluyvytoyuyv_no_motion, intl_packed, false)
+PPL_INTL_FORWARD(intlyuyvtorgb24_no_motion, intl_packed, false)
+PPL_INTL_FORWARD(intluyvytorgb24_no_motion, intl_packed, false)
+PPL_INTL_FORWARD(intlyuyvtoi420_no_motion, intl_i420, false)
+PPL_INTL_FORWARD(intluyvytoi420_no_motion, intl_i420, false)
 
 }  // namespace orvelin
 
@@ -163,11 +170,11 @@ PPL_PROG_FORWARD(uyvyyyyytoi420, prog_i420)
 PPL_PROG_FORWARD(yuyvtorgb24, prog_packed)
 PPL_PROG_FORWARD(uyvytorgb24, prog_packed)
 PPL_PROG_FORWARD(rgb24torgb32, prog_packed)
-PPL_INTL_FORWARD(intlyuyvtoyuyv, intl_packed)
-PPL_INTL_FORWARD(intluyvytouyvy, intl_packed)
-PPL_INTL_FORWARD(intlyuyvtoi420, intl_i420)
-PPL_INTL_FORWARD(intluyvytoi420, intl_i420)
-PPL_INTL_FORWARD(intlyuyvtorgb24, intl_packed)
-PPL_INTL_FORWARD(intluyvytorgb24, intl_packed)
+PPL_INTL_FORWARD(intlyuyvtoyuyv, intl_packed, true)
+PPL_INTL_FORWARD(intluyvytouyvy, intl_packed, true)
+PPL_INTL_FORWARD(intlyuyvtoi420, intl_i420, true)
+PPL_INTL_FORWARD(intluyvytoi420, intl_i420, true)
+PPL_INTL_FORWARD(intlyuyvtorgb24, intl_packed, true)
+PPL_INTL_FORWARD(intluyvytorgb24, intl_packed, true)
 
 }  // extern "C"

@@ -10,9 +10,6 @@
 namespace orvelin {
 namespace {
 
-constexpr uint32_t max_in_width = 1280, max_in_height = 1024;
-constexpr int64_t max_out_width = 2560, max_out_height = 2048;
-
 struct out_size {
   int64_t width, height;
 };
@@ -238,12 +235,14 @@ using namespace orvelin;
 extern "C" {
 
 uint8_t ppl_new_frame_size(ppl_context* c, uint32_t width, uint32_t height) {
+  PPL_REFUSE_NULL(c);
   if (!input_size_ok(width, height)) return 0;
   return store_geometry(c, static_cast<int32_t>(width), static_cast<int32_t>(height),
                         c->decimation, c->top_black_lines, c->bottom_black_lines, true);
 }
 
 uint8_t ppl_set_decimation(ppl_context* c, int32_t mode, int32_t top, int32_t bottom) {
+  PPL_REFUSE_NULL(c);
   if (mode == c->decimation && top == c->top_black_lines && bottom == c->bottom_black_lines)
     return 1;
   if (mode < -1 || mode > 2) return 0;
@@ -254,11 +253,12 @@ uint8_t ppl_set_decimation(ppl_context* c, int32_t mode, int32_t top, int32_t bo
 }
 
 uint8_t ppl_reset_decimation(ppl_context* c) { return ppl_set_decimation(c, 0, 0, 0); }
-int32_t ppl_decimation(ppl_context* c) { return c->decimation; }
-int32_t ppl_decimation_top_black_lines(ppl_context* c) { return c->top_black_lines; }
-int32_t ppl_decimation_bottom_black_lines(ppl_context* c) { return c->bottom_black_lines; }
+PPL_GETTER(int32_t, ppl_decimation, decimation)
+PPL_GETTER(int32_t, ppl_decimation_top_black_lines, top_black_lines)
+PPL_GETTER(int32_t, ppl_decimation_bottom_black_lines, bottom_black_lines)
 
 uint8_t ppl_new_frame_sizes(ppl_context* c, uint32_t iw, uint32_t ih, uint32_t ow, uint32_t oh) {
+  PPL_REFUSE_NULL(c);
   constexpr uint32_t open_height_limit = 1024;
   int32_t mode = 0;
   bool lines = false;

@@ -117,17 +117,19 @@ using namespace orvelin;
 
 extern "C" {
 
-uint32_t ppl_n_frame(ppl_context* c) { return c->frame_count; }
-uint32_t ppl_n_sub_windows(ppl_context*, uint32_t* columns, uint32_t* rows) {
-  *columns = 8;
-  *rows = 6;
+PPL_GETTER(uint32_t, ppl_n_frame, frame_count)
+uint32_t ppl_n_sub_windows(ppl_context* c, uint32_t* columns, uint32_t* rows) {
+  PPL_REFUSE_NULL(c);
+  if (columns) *columns = 8;
+  if (rows) *rows = 6;
   return 48;
 }
-const uint32_t* ppl_rgb_means_sub_windows(ppl_context* c) { return &c->stats.win_rgb[0][0]; }
-const uint32_t* ppl_rgb_means_outside_all_sub_windows(ppl_context* c) { return c->stats.outside_rgb; }
-const uint32_t* ppl_rgb_means_all_sub_windows(ppl_context* c) { return c->stats.all_windows_rgb; }
-const uint32_t* ppl_rgb_means_whole_frame(ppl_context* c) { return c->stats.whole_frame_rgb; }
+PPL_GETTER(const uint32_t*, ppl_rgb_means_sub_windows, stats.win_rgb[0])
+PPL_GETTER(const uint32_t*, ppl_rgb_means_outside_all_sub_windows, stats.outside_rgb)
+PPL_GETTER(const uint32_t*, ppl_rgb_means_all_sub_windows, stats.all_windows_rgb)
+PPL_GETTER(const uint32_t*, ppl_rgb_means_whole_frame, stats.whole_frame_rgb)
 const uint32_t* ppl_rgb_means_whole_frame_4pts(ppl_context* c) {
+  PPL_REFUSE_NULL(c);
   if (c->quality >= 3) return c->stats.whole_frame_rgb;
   for (int ch = 0; ch < 3; ++ch) {
     const uint64_t sum = uint64_t{c->stats.win_rgb[19][ch]} + c->stats.win_rgb[20][ch] +
@@ -137,20 +139,23 @@ const uint32_t* ppl_rgb_means_whole_frame_4pts(ppl_context* c) {
   return means_4pts_result;
 }
 const uint32_t* ppl_rgb_means_whole_frame_central4(ppl_context* c) {
+  PPL_REFUSE_NULL(c);
   return central_rgb_means(c, means_central4_result, 3);
 }
 const uint32_t* ppl_rgb_means_whole_frame_central8(ppl_context* c) {
+  PPL_REFUSE_NULL(c);
   return central_rgb_means(c, means_central8_result, 7);
 }
 const uint32_t* ppl_rgb_means_whole_frame_central16(ppl_context* c) {
+  PPL_REFUSE_NULL(c);
   return central_rgb_means(c, means_central16_result, 15);
 }
-const uint32_t* ppl_qAE_rgb_means_whole_frame(ppl_context* c) { return c->stats.qae_rgb; }
-uint32_t ppl_n_qAE_2x2_whole_frame(ppl_context* c) { return c->stats.n_qae_2x2; }
-const uint32_t* ppl_qual_rgb_means_whole_frame(ppl_context* c) { return c->stats.qual_rgb; }
-uint32_t ppl_n_qual_2x2_whole_frame(ppl_context* c) { return c->stats.n_qual_2x2; }
-const uint32_t* ppl_r_histogram(ppl_context* c) { return c->stats.r_histogram; }
-const uint32_t* ppl_g_histogram(ppl_context* c) { return c->stats.g_histogram; }
-const uint32_t* ppl_b_histogram(ppl_context* c) { return c->stats.b_histogram; }
+PPL_GETTER(const uint32_t*, ppl_qAE_rgb_means_whole_frame, stats.qae_rgb)
+PPL_GETTER(uint32_t, ppl_n_qAE_2x2_whole_frame, stats.n_qae_2x2)
+PPL_GETTER(const uint32_t*, ppl_qual_rgb_means_whole_frame, stats.qual_rgb)
+PPL_GETTER(uint32_t, ppl_n_qual_2x2_whole_frame, stats.n_qual_2x2)
+PPL_GETTER(const uint32_t*, ppl_r_histogram, stats.r_histogram)
+PPL_GETTER(const uint32_t*, ppl_g_histogram, stats.g_histogram)
+PPL_GETTER(const uint32_t*, ppl_b_histogram, stats.b_histogram)
 
 }  // extern "C"

@@ -51,42 +51,48 @@ using namespace orvelin;
 
 extern "C" {
 
-uint8_t* ppl_r_dekneel_table(ppl_context* c) { return c->r_dekneel_table; }
-uint8_t* ppl_g_dekneel_table(ppl_context* c) { return c->g_dekneel_table; }
-uint8_t* ppl_b_dekneel_table(ppl_context* c) { return c->b_dekneel_table; }
+PPL_GETTER(uint8_t*, ppl_r_dekneel_table, r_dekneel_table)
+PPL_GETTER(uint8_t*, ppl_g_dekneel_table, g_dekneel_table)
+PPL_GETTER(uint8_t*, ppl_b_dekneel_table, b_dekneel_table)
 // The dekneel loaders report 0 although they always copy.
 uint8_t ppl_copy_r_dekneel_table(ppl_context* c, const uint8_t* src) {
+  PPL_REFUSE_NULL(c, src);
   std::memcpy(c->r_dekneel_table, src, 256);
   return 0;
 }
 uint8_t ppl_copy_g_dekneel_table(ppl_context* c, const uint8_t* src) {
+  PPL_REFUSE_NULL(c, src);
   std::memcpy(c->g_dekneel_table, src, 256);
   return 0;
 }
 uint8_t ppl_copy_b_dekneel_table(ppl_context* c, const uint8_t* src) {
+  PPL_REFUSE_NULL(c, src);
   std::memcpy(c->b_dekneel_table, src, 256);
   return 0;
 }
 void ppl_reset_rgb_dekneel_table(ppl_context* c) {
+  PPL_REFUSE_NULL_VOID(c);
   for (int i = 0; i < 256; ++i)
     c->r_dekneel_table[i] = c->g_dekneel_table[i] = c->b_dekneel_table[i] =
         static_cast<uint8_t>(i);
 }
 
-uint8_t* ppl_contrast_table(ppl_context* c) { return c->contrast_table; }
-uint8_t* ppl_yuv_contrast_gamma_table(ppl_context* c) { return c->yuv_contrast_gamma_table; }
-uint8_t* ppl_rgb_contrast_gamma_table(ppl_context* c) { return c->rgb_contrast_gamma_table; }
+PPL_GETTER(uint8_t*, ppl_contrast_table, contrast_table)
+PPL_GETTER(uint8_t*, ppl_yuv_contrast_gamma_table, yuv_contrast_gamma_table)
+PPL_GETTER(uint8_t*, ppl_rgb_contrast_gamma_table, rgb_contrast_gamma_table)
 uint8_t ppl_copy_contrast_table(ppl_context* c, const uint8_t* src) {
+  PPL_REFUSE_NULL(c, src);
   std::memcpy(c->contrast_table, src, 256);
   compose_contrast_gamma(c);
   return 1;
 }
 
-uint8_t* ppl_yuv_gamma_table(ppl_context* c) { return c->yuv_gamma_table; }
-uint8_t* ppl_rgb_gamma_table(ppl_context* c) { return c->rgb_gamma_table; }
+PPL_GETTER(uint8_t*, ppl_yuv_gamma_table, yuv_gamma_table)
+PPL_GETTER(uint8_t*, ppl_rgb_gamma_table, rgb_gamma_table)
 
 int32_t ppl_nf20_12_gamma(ppl_context* c, int32_t* step_out, int32_t* min_out,
                           int32_t* max_out) {
+  PPL_REFUSE_NULL(c);
   if (step_out) *step_out = 1;
   if (min_out) *min_out = -32;
   if (max_out) *max_out = 32;
@@ -94,6 +100,7 @@ int32_t ppl_nf20_12_gamma(ppl_context* c, int32_t* step_out, int32_t* min_out,
 }
 
 uint8_t ppl_copy_yuv_gamma_table(ppl_context* c, const uint8_t* src) {
+  PPL_REFUSE_NULL(c, src);
   std::memcpy(c->yuv_gamma_table, src, 256);
   compose_contrast_gamma(c);
   c->gamma_nf20_12 = 0;
@@ -101,6 +108,7 @@ uint8_t ppl_copy_yuv_gamma_table(ppl_context* c, const uint8_t* src) {
 }
 
 uint8_t ppl_copy_rgb_gamma_table(ppl_context* c, const uint8_t* src) {
+  PPL_REFUSE_NULL(c, src);
   std::memcpy(c->rgb_gamma_table, src, 256);
   compose_contrast_gamma(c);
   c->gamma_nf20_12 = 0;
@@ -108,6 +116,7 @@ uint8_t ppl_copy_rgb_gamma_table(ppl_context* c, const uint8_t* src) {
 }
 
 uint8_t ppl_set_gamma(ppl_context* c, int32_t g) {
+  PPL_REFUSE_NULL(c);
   if (g < -32 || g > 32) return 0;
   ppl_copy_yuv_gamma_table(c, yuv_gamma_tables[g + 32]);
   ppl_copy_rgb_gamma_table(c, rgb_gamma_tables[g + 32]);

@@ -8,7 +8,13 @@
 //   stores what it was given; the stored geometry always follows its own rules;
 // - a context from ppl_init or ppl_reset_all_controls holds every default;
 // - a frame of a size the geometry refuses returns 0, writes nothing and counts nothing;
-//   the substitute frame of a converter that cannot run its vector code is exact;
+//   the substitute frame of a converter that cannot run its vector code is exact, and is
+//   written only for sizes within the largest frames (input 1280 x 1024, output
+//   2560 x 2048, no side 0): beyond them nothing is;
+// - a null context is refused by every entry point (0, or a null pointer) and changes no
+//   context; a converter given a null buffer (a _no_motion converter: other than its
+//   previous field, which it never reads) returns 0, writes nothing and counts nothing;
+//   a null output pointer is not written and a null table not loaded;
 // - no call writes or reads outside the buffers that the README's rules size, which sit
 //   between guard zones (poisoned under AddressSanitizer, and checked byte by byte);
 // - an accepted frame counts one frame; a result of 0 writes nothing (except the plain
@@ -22,11 +28,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "orvelin/orvelin.h"
 #include "platform/cpuid.h"
 #include "platform/test_hooks.h"
+#include "../entry_points.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -212,6 +221,11 @@ dims output_of(uint64_t w, uint64_t h, int32_t mode, int64_t top, int64_t bottom
 }
 bool output_fits(dims o) { return o.w <= max_out_width && o.h <= max_out_height; }
 
+// The sizes a substitute frame is written for: within the largest frames, no side 0.
+bool substitute_size(uint64_t w, uint64_t h, uint64_t max_w, uint64_t max_h) {
+  return w > 0 && h > 0 && w <= max_w && h <= max_h;
+}
+
 struct pair_row {
   uint32_t iw, ih, ow, oh;
   uint32_t oh_max;  // above oh: any height up to this one
@@ -249,16 +263,17 @@ struct converter {
   bayer_fn bayer;
   prog_fn prog;
   intl_fn intl;
+  bool reads_prev;  // interlaced with the motion test
 };
 
 #define BAYER(name, mode, out) \
-  { #name, family::bayer, true, mode, format::out, source::bayer, name, nullptr, nullptr }
+  { #name, family::bayer, true, mode, format::out, source::bayer, name, nullptr, nullptr, false }
 #define BAYER_DISPATCH(name, out) \
-  { #name, family::bayer, false, 0, format::out, source::bayer, name, nullptr, nullptr }
+  { #name, family::bayer, false, 0, format::out, source::bayer, name, nullptr, nullptr, false }
 #define PROG(name, exp, out, in) \
-  { #name, family::prog, exp, 0, format::out, source::in, nullptr, name, nullptr }
-#define INTL(name, exp, out) \
-  { #name, family::intl, exp, 0, format::out, source::packed, nullptr, nullptr, name }
+  { #name, family::prog, exp, 0, format::out, source::in, nullptr, name, nullptr, false }
+#define INTL(name, exp, out, motion) \
+  { #name, family::intl, exp, 0, format::out, source::packed, nullptr, nullptr, name, motion }
 const converter converters[] = {
     BAYER(BaylorToI420MMX, 0, i420),
     BAYER(BaylorToI420MMX_deci_2_1, 1, i420),
@@ -294,26 +309,26 @@ const converter converters[] = {
     PROG(ppl_process_yuyvyyyytoi420, false, i420, yuyvyyyy),
     PROG(ppl_process_uyvyyyyytoi420, false, i420, yuyvyyyy),
     PROG(ppl_process_rgb24torgb32, false, rgb32, rgb24),
-    INTL(IntlYUYVToYUYVMMX, true, yuyv),
-    INTL(IntlYUYVToYUYVMMX_no_motion, true, yuyv),
-    INTL(IntlUYVYToUYVYMMX, true, uyvy),
-    INTL(IntlUYVYToUYVYMMX_no_motion, true, uyvy),
-    INTL(IntlUYVYToYUYVMMX, true, yuyv),
-    INTL(IntlUYVYToYUYVMMX_no_motion, true, yuyv),
-    INTL(IntlYUYVToI420MMX, true, i420),
-    INTL(IntlYUYVToI420MMX_no_motion, true, i420),
-    INTL(IntlUYVYToI420MMX, true, i420),
-    INTL(IntlUYVYToI420MMX_no_motion, true, i420),
-    INTL(IntlYUYVToRGB24MMX, true, rgb24),
-    INTL(IntlYUYVToRGB24MMX_no_motion, true, rgb24),
-    INTL(IntlUYVYToRGB24MMX, true, rgb24),
-    INTL(IntlUYVYToRGB24MMX_no_motion, true, rgb24),
-    INTL(ppl_process_intlyuyvtoyuyv, false, yuyv),
-    INTL(ppl_process_intluyvytouyvy, false, uyvy),
-    INTL(ppl_process_intlyuyvtoi420, false, i420),
-    INTL(ppl_process_intluyvytoi420, false, i420),
-    INTL(ppl_process_intlyuyvtorgb24, false, rgb24),
-    INTL(ppl_process_intluyvytorgb24, false, rgb24),
+    INTL(IntlYUYVToYUYVMMX, true, yuyv, true),
+    INTL(IntlYUYVToYUYVMMX_no_motion, true, yuyv, false),
+    INTL(IntlUYVYToUYVYMMX, true, uyvy, true),
+    INTL(IntlUYVYToUYVYMMX_no_motion, true, uyvy, false),
+    INTL(IntlUYVYToYUYVMMX, true, yuyv, true),
+    INTL(IntlUYVYToYUYVMMX_no_motion, true, yuyv, false),
+    INTL(IntlYUYVToI420MMX, true, i420, true),
+    INTL(IntlYUYVToI420MMX_no_motion, true, i420, false),
+    INTL(IntlUYVYToI420MMX, true, i420, true),
+    INTL(IntlUYVYToI420MMX_no_motion, true, i420, false),
+    INTL(IntlYUYVToRGB24MMX, true, rgb24, true),
+    INTL(IntlYUYVToRGB24MMX_no_motion, true, rgb24, false),
+    INTL(IntlUYVYToRGB24MMX, true, rgb24, true),
+    INTL(IntlUYVYToRGB24MMX_no_motion, true, rgb24, false),
+    INTL(ppl_process_intlyuyvtoyuyv, false, yuyv, true),
+    INTL(ppl_process_intluyvytouyvy, false, uyvy, true),
+    INTL(ppl_process_intlyuyvtoi420, false, i420, true),
+    INTL(ppl_process_intluyvytoi420, false, i420, true),
+    INTL(ppl_process_intlyuyvtorgb24, false, rgb24, true),
+    INTL(ppl_process_intluyvytorgb24, false, rgb24, true),
 };
 #undef BAYER
 #undef BAYER_DISPATCH
@@ -321,23 +336,60 @@ const converter converters[] = {
 #undef INTL
 constexpr size_t n_converters = sizeof converters / sizeof converters[0];
 
+// ---- entry points given a null context ------------------------------------------------
+// An argument: a value from the input, or for a pointer a scratch buffer or null.
+template <class T>
+T null_call_arg(input& in, uint8_t* scratch) {
+  if constexpr (std::is_pointer_v<T>)
+    return in.flag() ? reinterpret_cast<T>(scratch) : nullptr;
+  else
+    return static_cast<T>(in.u32());
+}
+// Calls f with a null context; true when it refuses: a result of 0 or a null pointer
+// (without a result, returning is all there is to see here).
+template <class R, class... A>
+bool refuses_null_context(R (*f)(ppl_context*, A...), input& in,
+                          [[maybe_unused]] uint8_t* scratch) {
+  std::tuple<A...> args{null_call_arg<A>(in, scratch)...};  // read in order
+  auto call = [f](A... a) { return f(nullptr, a...); };
+  if constexpr (std::is_void_v<R>) {
+    std::apply(call, args);
+    return true;
+  } else {
+    return std::apply(call, args) == R{};
+  }
+}
+struct null_entry {
+  const char* name;
+  bool (*refuses)(input&, uint8_t*);
+};
+#define NULL_ENTRY(fn) \
+  null_entry{#fn, [](input& in, uint8_t* s) { return refuses_null_context(fn, in, s); }},
+const null_entry null_entries[] = {ORVELIN_CONTEXT_ENTRY_POINTS(NULL_ENTRY)};
+#undef NULL_ENTRY
+constexpr size_t n_null_entries = sizeof null_entries / sizeof null_entries[0];
+
 // What the run saw, printed at exit when ORVELIN_FUZZ_SUMMARY is set.
 struct tally {
-  uint64_t calls, refused, substitutes, converted, compared;
+  uint64_t calls, refused, substitutes, converted, compared, nulls;
 };
 tally tallies[n_converters];
+uint64_t null_context_calls = 0;
 struct summary_printer {
   ~summary_printer() {
     if (!std::getenv("ORVELIN_FUZZ_SUMMARY")) return;
-    std::fprintf(stderr, "%-36s %10s %10s %10s %10s %10s\n", "converter", "calls", "refused",
-                 "substitute", "converted", "compared");
+    std::fprintf(stderr, "%-36s %10s %10s %10s %10s %10s %10s\n", "converter", "calls",
+                 "refused", "substitute", "converted", "compared", "null arg");
     for (size_t i = 0; i < n_converters; ++i)
-      std::fprintf(stderr, "%-36s %10llu %10llu %10llu %10llu %10llu\n", converters[i].name,
+      std::fprintf(stderr, "%-36s %10llu %10llu %10llu %10llu %10llu %10llu\n", converters[i].name,
                    static_cast<unsigned long long>(tallies[i].calls),
                    static_cast<unsigned long long>(tallies[i].refused),
                    static_cast<unsigned long long>(tallies[i].substitutes),
                    static_cast<unsigned long long>(tallies[i].converted),
-                   static_cast<unsigned long long>(tallies[i].compared));
+                   static_cast<unsigned long long>(tallies[i].compared),
+                   static_cast<unsigned long long>(tallies[i].nulls));
+    std::fprintf(stderr, "entry points given a null context: %llu\n",
+                 static_cast<unsigned long long>(null_context_calls));
   }
 } summary;
 
@@ -368,19 +420,25 @@ class session {
   }
 
   void step() {
-    switch (in_.u8() % 16) {
-      case 0: claim(); break;
-      case 1: release(); break;
-      case 2: reset_all(); break;
-      case 3: new_frame_size(); break;
-      case 4: set_decimation(); break;
-      case 5: new_frame_sizes(); break;
-      case 6: control(); break;
-      case 7: control(); break;
-      case 8: reset_one(); break;
-      case 9: read_statistics(); break;
-      case 10: fail_saves(); break;
-      default: convert(); break;
+    const uint8_t op = in_.u8();
+    // The top sixteenth of the byte: an entry point given a null context.
+    if (op >= 0xF0) {
+      null_context();
+    } else {
+      switch (op % 16) {
+        case 0: claim(); break;
+        case 1: release(); break;
+        case 2: reset_all(); break;
+        case 3: new_frame_size(); break;
+        case 4: set_decimation(); break;
+        case 5: new_frame_sizes(); break;
+        case 6: control(); break;
+        case 7: control(); break;
+        case 8: reset_one(); break;
+        case 9: read_statistics(); break;
+        case 10: fail_saves(); break;
+        default: convert(); break;
+      }
     }
     for (ppl_context* c : held_) check_geometry(c);
   }
@@ -420,6 +478,30 @@ class session {
     check_defaults(c);
   }
 
+  // ---- null contexts ----
+  // Any entry point, its other arguments from the input and its pointers at a scratch
+  // buffer or null: it refuses, and neither a context nor the scratch bytes change.
+  void null_context() {
+    const null_entry& e = null_entries[in_.u8() % n_null_entries];
+    g_call = e.name;
+    buffer scratch(stores_[0], 4096, 0);
+    std::memset(scratch.data(), 0x5A, scratch.size());
+    std::vector<uint8_t>& held_before = copies_[0];
+    held_before.resize(held_.size() * sizeof(ppl_context));
+    for (size_t i = 0; i < held_.size(); ++i)
+      std::memcpy(held_before.data() + i * sizeof(ppl_context), static_cast<const void*>(held_[i]),
+                  sizeof(ppl_context));
+    scratch.close();
+    const bool refused = e.refuses(in_, scratch.data());
+    ++null_context_calls;
+    trace(e.name, refused);
+    EXPECT(refused);
+    EXPECT(scratch.guards_intact() && all_bytes(scratch.data(), 0, scratch.size(), 0x5A));
+    for (size_t i = 0; i < held_.size(); ++i)
+      EXPECT(std::memcmp(held_before.data() + i * sizeof(ppl_context),
+                         static_cast<const void*>(held_[i]), sizeof(ppl_context)) == 0);
+  }
+
   // ---- floating-point saves ----
   uint32_t saves_seen() const {
     const hooks::fp_counts n = hooks::fp_read_counts();
@@ -439,12 +521,6 @@ class session {
       arm_base_ = saves_seen();
       hooks::fp_fail_save_at(arm_k_);
     }
-  }
-  void disarm_saves() {
-    fail_all_ = false;
-    arm_k_ = 0;
-    hooks::fp_fail_all_saves(false);
-    hooks::fp_fail_save_at(0);
   }
 
   // ---- invariants ----
@@ -704,6 +780,8 @@ class session {
       case 10: {
         int32_t m[9];
         for (int32_t& v : m) v = in_.flag() ? pick_value(-600, 600) : 0;
+        EXPECT(refusable(c, "ppl_copy_sensor_matrix(null)",
+                         [&] { return ppl_copy_sensor_matrix(c, nullptr); }) == 0);
         r = refusable(c, "ppl_copy_sensor_matrix", [&] { return ppl_copy_sensor_matrix(c, m); });
         if (r) {
           int32_t got[9];
@@ -731,9 +809,17 @@ class session {
       }
       case 13: {
         const int32_t k = pick_value(-130, 130);
+        // The curve's points come back through the pointers given, whichever are null.
         uint32_t x = 0, y = 0;
-        r = refusable(c, "ppl_set_contrast_c", [&] { return ppl_set_contrast_c(c, k, &x, &y); });
+        uint32_t* x_out = k & 1 ? &x : nullptr;
+        uint32_t* y_out = k & 2 ? &y : nullptr;
+        r = refusable(c, "ppl_set_contrast_c",
+                      [&] { return ppl_set_contrast_c(c, k, x_out, y_out); });
         if (k < -127 || k > 127) EXPECT(r == 0);
+        if (r) {
+          EXPECT(x == (x_out && k > 0 ? static_cast<uint32_t>(k) : 0));
+          EXPECT(y == (y_out && k < 0 ? static_cast<uint32_t>(-k) : 0));
+        }
         break;
       }
       case 14: {
@@ -807,6 +893,17 @@ class session {
         uint8_t t[256];
         fill_source(t, sizeof t, in_);
         const int k = in_.u8() % 6;
+        // A null table is refused first and loads nothing.
+        EXPECT(refusable(c, "ppl_copy_*_table(null)", [&] {
+                 switch (k) {
+                   case 0: return ppl_copy_r_dekneel_table(c, nullptr);
+                   case 1: return ppl_copy_g_dekneel_table(c, nullptr);
+                   case 2: return ppl_copy_b_dekneel_table(c, nullptr);
+                   case 3: return ppl_copy_contrast_table(c, nullptr);
+                   case 4: return ppl_copy_yuv_gamma_table(c, nullptr);
+                   default: return ppl_copy_rgb_gamma_table(c, nullptr);
+                 }
+               }) == 0);
         g_call = "ppl_copy_*_table";
         switch (k) {
           case 0: ppl_copy_r_dekneel_table(c, t); break;
@@ -890,6 +987,10 @@ class session {
     uint64_t sum = ppl_n_frame(c);
     uint32_t cols = 0, rows = 0;
     EXPECT(ppl_n_sub_windows(c, &cols, &rows) == 48 && cols == 8 && rows == 6);
+    // Null output pointers are not written, and the count stays.
+    EXPECT(ppl_n_sub_windows(c, nullptr, nullptr) == 48);
+    EXPECT(ppl_n_sub_windows(c, nullptr, &rows) == 48 && rows == 6);
+    ppl_sensor_matrix(c, nullptr);
     auto add = [&sum](const uint32_t* p, int n) {
       for (int i = 0; i < n; ++i) sum += p[i];
     };
@@ -1017,25 +1118,42 @@ class session {
     if (!k.exported && !int_sse) return;
     plan_sizes(c, f);
 
-    // Alignment: mostly 16-byte, sometimes 8 (the 8-pixel path) or 4 (a substitute frame).
+    // Alignment: mostly 16-byte, sometimes 8 (the 8-pixel path) or 4 (a substitute frame);
+    // now and then one buffer at another, or null: a source (for an interlaced converter
+    // 0 the previous field, 1 and 2 the even and odd ones), the destination (3) or the
+    // context (4).
     static const size_t offsets[] = {0, 0, 0, 0, 0, 8, 4, 16};
     const size_t base = offsets[in_.u8() % 8];
     for (size_t& o : f.offsets) o = base;
-    if (in_.u8() % 4 == 0) f.offsets[in_.u8() % 4] = offsets[in_.u8() % 8];
+    const int nsrc = k.fam == family::intl ? 3 : 1;
+    int null_arg = -1;
+    if (in_.u8() % 4 == 0) {
+      const uint8_t v = in_.u8(), arg = in_.u8();
+      if (v < 0xF0)
+        f.offsets[arg % 4] = offsets[v % 8];
+      else if (arg % 5 >= 3 || arg % 5 < nsrc)
+        null_arg = arg % 5;
+    }
+    if (null_arg >= 0 && null_arg < 4) f.offsets[null_arg] = 0;  // a null pointer is aligned
+    // Refused: a null context, destination, or source the converter reads.
+    const bool null_refused =
+        null_arg >= 1 || (null_arg == 0 && (k.fam != family::intl || k.reads_prev));
+
+    // A substitute frame is due only within the largest frames, no side 0.
+    const bool substitute_within =
+        substitute_size(f.iw, f.ih, 1280, 1024) &&
+        (k.fam == family::bayer || substitute_size(f.ow, f.oh, max_out_width, max_out_height));
 
     // Frames larger than any the geometry accepts get small buffers: they must be refused
-    // before anything is written, so nothing may make the converter write a substitute.
+    // before anything is written, substitute frames included.
     constexpr uint64_t cap = max_out_width * max_out_height * 4;
     const bool oversize = f.src_bytes > cap || f.dst_bytes > cap;
     if (oversize) {
       if (f.accepted) broken("an accepted frame larger than the largest output", __LINE__);
-      if (!int_sse) return;
-      for (size_t& o : f.offsets) o = 0;
-      disarm_saves();
+      if (substitute_within) broken("a substitute frame larger than the largest output", __LINE__);
       f.src_bytes = std::min<uint64_t>(f.src_bytes, 4096);
       f.dst_bytes = std::min<uint64_t>(f.dst_bytes, 4096);
     }
-    const int nsrc = k.fam == family::intl ? 3 : 1;
     buffer s0(stores_[0], f.src_bytes, f.offsets[0]),
         s1(stores_[1], nsrc > 1 ? f.src_bytes : 0, f.offsets[1]),
         s2(stores_[2], nsrc > 1 ? f.src_bytes : 0, f.offsets[2]),
@@ -1051,8 +1169,15 @@ class session {
       src_before[i].assign(sb[i]->data(), sb[i]->data() + sb[i]->size());
     uint8_t* src[3] = {s0.data(), nsrc > 1 ? s1.data() : s0.data(),
                        nsrc > 1 ? s2.data() : s0.data()};
+    if (null_arg >= 0 && null_arg < 3) src[null_arg] = nullptr;
+    uint8_t* const dst_arg = null_arg == 3 ? nullptr : dst.data();
+    ppl_context* const ctx_arg = null_arg == 4 ? nullptr : c;
     for (buffer* b : sb) b->close();
     dst.close();
+    if (null_refused) {
+      snapshot_.resize(sizeof(ppl_context));
+      std::memcpy(snapshot_.data(), static_cast<const void*>(c), sizeof(ppl_context));
+    }
 
     bool misaligned = false;
     for (int i = 0; i < nsrc; ++i) misaligned |= f.offsets[i] % 8 != 0;
@@ -1063,28 +1188,35 @@ class session {
     ppl_stats stats_before;
     std::memcpy(&stats_before, &c->stats, sizeof stats_before);
 
-    const uint8_t r = run(f, c, src, dst.data());
+    const uint8_t r = run(f, ctx_arg, src, dst_arg);
     if (g_trace)
-      std::fprintf(stderr, "step %d: %s %ux%u -> %ux%u at +%zu -> %d\n", g_step, k.name, f.iw, f.ih,
-                   f.ow, f.oh, f.offsets[3], r);
+      std::fprintf(stderr, "step %d: %s %ux%u -> %ux%u at +%zu%s -> %d\n", g_step, k.name, f.iw,
+                   f.ih, f.ow, f.oh, f.offsets[3], null_arg >= 0 ? " with a null" : "", r);
 
     for (int i = 0; i < nsrc; ++i) EXPECT(sb[i]->guards_intact());
     EXPECT(dst.guards_intact());
     EXPECT(r == 0 || r == 1);
     ++t.calls;
+    if (null_arg >= 0) ++t.nulls;
     // The YUV sources are read only; a Bayer source changes only when a frame converts.
     const bool counted = ppl_n_frame(c) != frames;
     for (int i = 0; i < nsrc; ++i)
       if (k.fam != family::bayer || !counted)
         EXPECT(same_bytes(src_before[i].data(), sb[i]->data(), sb[i]->size()));
     const bool unchanged = same_bytes(before.data(), dst.data(), dst.size());
+    if (null_refused) {
+      EXPECT(r == 0 && !counted && unchanged);
+      EXPECT(std::memcmp(snapshot_.data(), static_cast<const void*>(c), sizeof(ppl_context)) == 0);
+      ++t.refused;
+      return;
+    }
     const bool failed_save = failures() != fails;
     if (substitute || failed_save) {
-      // No vector code ran: the substitute frame, or (a refused size or pair after a
-      // failed save in the geometry) nothing at all.
+      // No vector code ran: the substitute frame (within the largest frames), or (a
+      // refused size or pair after a failed save in the geometry) nothing at all.
       EXPECT(r == 0 && !counted);
       EXPECT(same_bytes(&stats_before, &c->stats, sizeof stats_before));
-      if (substitute || (k.exported && !unchanged)) {
+      if (substitute_within && (substitute || (k.exported && !unchanged))) {
         const uint8_t* const cs[3] = {src[0], src[1], src[2]};
         expect_substitute(f, dst.data(), cs, before.data());
         ++t.substitutes;
@@ -1123,7 +1255,7 @@ class session {
     for (buffer* b : sb) b->close();
     dst.close();
     ppl_set_P3_only(c, 1);
-    const uint8_t r8 = run(f, c, src, dst.data());
+    const uint8_t r8 = run(f, c, src, dst_arg);
     ppl_set_P3_only(c, 0);
     g_call = k.name;
     for (buffer* b : sb) EXPECT(b->guards_intact());
