@@ -54,11 +54,10 @@ PPL_BOTH(PPL_INTL_I420_DRIVER, intluyvytoi420_no_motion)
 #undef PPL_BAYER_PACKED_DRIVER
 #undef PPL_BAYER_I420_DRIVER
 
-// A driver whose family is not built yet: it sets up its path's constants, counts the
-// frame, writes nothing and reports that nothing was converted.
+// A driver whose family is not built yet: it counts the frame, writes nothing and
+// reports that nothing was converted.
 template <class Path>
 inline uint8_t unbuilt_driver(ppl_context* ctx) {
-  Path::init_constants();
   ++ctx->frame_count;
   Path::end();
   return 0;
