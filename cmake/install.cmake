@@ -1,16 +1,36 @@
-# Installation: the public headers, both libraries, the tool, a CMake package and a
-# pkg-config file, in the GNU layout under any --prefix. Tests and the benchmark stay in
-# the build tree.
+# Installation: the public headers, both libraries, the tool (when it is built), a CMake
+# package and a pkg-config file, in the GNU layout under any --prefix. Tests and the
+# benchmark stay in the build tree.
 include(CMakePackageConfigHelpers)
 
 set(ORVELIN_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/orvelin)
+
+# A prefix gets the whole installation or nothing: a build of some targets alone (the
+# tool, say) is refused before the first file is copied.
+set(ORVELIN_INSTALLED_TARGETS orvelin orvelin_shared)
+if(TARGET orvelin-convert)
+  list(APPEND ORVELIN_INSTALLED_TARGETS orvelin-convert)
+endif()
+set(ORVELIN_INSTALLED_FILES "")
+foreach(target IN LISTS ORVELIN_INSTALLED_TARGETS)
+  string(APPEND ORVELIN_INSTALLED_FILES " \"$<TARGET_FILE:${target}>\"")
+endforeach()
+install(CODE "
+  foreach(file IN ITEMS ${ORVELIN_INSTALLED_FILES})
+    if(NOT EXISTS \"\${file}\")
+      message(FATAL_ERROR \"\${file} is not built; nothing installed. Build first: \"
+        \"cmake --build ${CMAKE_BINARY_DIR}\")
+    endif()
+  endforeach()")
 
 install(DIRECTORY include/orvelin DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(TARGETS orvelin orvelin_shared EXPORT orvelinTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS orvelin-convert RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET orvelin-convert)
+  install(TARGETS orvelin-convert RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 
 install(EXPORT orvelinTargets NAMESPACE orvelin:: DESTINATION ${ORVELIN_CMAKE_DIR})
 configure_package_config_file(cmake/orvelinConfig.cmake.in

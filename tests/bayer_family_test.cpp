@@ -753,7 +753,6 @@ void expect_way_back_as_modelled() {
   using namespace orvelin::simd;
   using V = typename Path::V;
   constexpr int L = V::bytes / 2;
-  Path::init_constants();
   const bayer::ycc_back<V> k = bayer::load_ycc_back<Path>();
   int bad = 0;
   for (int cb = -128; cb < 128 && bad == 0; ++cb)

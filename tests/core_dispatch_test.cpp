@@ -62,17 +62,8 @@ class Dispatch : public CoreTest {
 };
 Dispatch::record Dispatch::calls;
 
-TEST_F(Dispatch, ConstantsAreFilledByTheFirstFrameOfTheirPath) {
-  test_hooks::constants_clear();
-  EXPECT_FALSE(p3_constants_ready());
-  EXPECT_FALSE(sse2_constants_ready());
-  std::vector<uint8_t> src(640 * 480, 0), dst(640 * 480 * 2);
-  ppl_set_P3_only(c, 1);
-  ppl_process_blrtoi420(c, src.data(), dst.data(), 640, 480);
-  EXPECT_TRUE(p3_constants_ready());
-  EXPECT_FALSE(sse2_constants_ready());
-  init_sse2_constants();
-  EXPECT_TRUE(sse2_constants_ready());
+// The sets are constant-initialised: their values are there before any frame.
+TEST(Constants, HoldTheirValuesOnBothPaths) {
   const int16_t* w = reinterpret_cast<const int16_t*>(sse2_constants.k_rgb_from_yuv_u_gneg25_v_gneg52);
   EXPECT_EQ(w[0], -25);
   EXPECT_EQ(w[1], -52);
@@ -90,7 +81,6 @@ TEST_F(Dispatch, ConstantsAreFilledByTheFirstFrameOfTheirPath) {
 }
 
 TEST_F(Dispatch, ClampsThroughTheConstants) {
-  init_p3_constants();
   using simd::v64;
   auto luma = [](uint8_t y) {
     v64 v = simd::set1_u8<v64>(y);

@@ -11,10 +11,6 @@
 #include "orvelin/orvelin.h"
 #include "platform/test_hooks.h"
 
-namespace orvelin::test_hooks {
-void constants_clear();
-}
-
 namespace core_test {
 
 using orvelin::cpuid_regs;

@@ -444,9 +444,15 @@ struct Call {
   uint8_t operator()(uint8_t* dst) const { return conv.convert(c, frames, in, out, dst); }
 };
 
+// What a conversion left: a converted frame, the library's substitute frame in its place,
+// or nothing. Each is written, or not, and reported in one message.
+enum class Outcome { converted, substitute, nothing };
+
+int status_of(Outcome o) { return o == Outcome::converted ? ok : library_zero; }
+
 // Runs a converter on zeroed output and reports its result: writes the frame and its
-// preview, or says why not. Returns the exit status of this conversion.
-int convert_and_write(const Call& call, const Target& t, bool stats) {
+// preview, or says why not.
+Outcome convert_and_write(const Call& call, const Target& t, bool stats) {
   OutFile raw(t.raw);
   std::unique_ptr<OutFile> png = t.png.empty() ? nullptr : std::make_unique<OutFile>(t.png);
   Buffer out(frame_bytes(t.format, t.size.w, t.size.h));
@@ -455,23 +461,23 @@ int convert_and_write(const Call& call, const Target& t, bool stats) {
   if (r == 0 && out.all_zero()) {
     note(name + " returned 0 and wrote nothing: the library converted nothing; " + t.raw +
          " not written");
-    return library_zero;
+    return Outcome::nothing;
   }
   const std::vector<uint8_t> rgb =
       png ? picture_rgb(t.format, out.data(), t.size.w, t.size.h) : std::vector<uint8_t>();
   write_outputs(raw, out.data(), out.size(), png.get(), rgb, t.size.w, t.size.h);
-  std::printf("wrote %s (%s %s, %zu bytes)%s%s\n", t.raw.c_str(), format_name(t.format),
-              size_text(t.size).c_str(), out.size(), png ? " and " : "",
-              png ? t.png.c_str() : "");
+  const std::string what = t.raw + " (" + format_name(t.format) + " " + size_text(t.size) +
+                           ", " + std::to_string(out.size()) + " bytes)" +
+                           (png ? " and " + t.png : "");
   if (r == 0) {
-    note(name +
-         " returned 0: the library wrote its substitute frame in place of a conversion "
-         "(qualities 4 and 5 give one, as does a processor without the vector "
-         "instructions); written as it is");
-    return library_zero;
+    note(name + " returned 0: wrote " + what +
+         ", the library's substitute frame in place of a conversion (qualities 4 and 5 give "
+         "one, as does a processor without the vector instructions)");
+    return Outcome::substitute;
   }
+  std::printf("wrote %s\n", what.c_str());
   if (stats) print_stats(call.c);
-  return ok;
+  return Outcome::converted;
 }
 
 // ---- an input file -----------------------------------------------------------------
@@ -530,7 +536,7 @@ int run_file(ppl_context* c, const Options& o) {
     Target t = t0;
     t.size = scaled(in, scale);
     const Converter& fn = conv.at[static_cast<int>(scale)];
-    return convert_and_write({fn, c, in, t.size, {src.data()}}, t, true);
+    return status_of(convert_and_write({fn, c, in, t.size, {src.data()}}, t, true));
   }
 
   Target t = t0;
@@ -541,7 +547,7 @@ int run_file(ppl_context* c, const Options& o) {
   const Converter& fn = conv.at[static_cast<int>(scale)];
   if (kind == Kind::progressive) {
     Buffer src = read_frame(o.inputs[0], frame_bytes(from, in.w, in.h), frame_what);
-    return convert_and_write({fn, c, in, t.size, {src.data()}}, t, false);
+    return status_of(convert_and_write({fn, c, in, t.size, {src.data()}}, t, false));
   }
 
   const uint64_t field = field_bytes(in.w, in.h);
@@ -552,8 +558,8 @@ int run_file(ppl_context* c, const Options& o) {
   // the pointer.
   Buffer prev = kind == Kind::fields ? read_frame(o.inputs[2], field, field_what) : Buffer(0);
   const uint8_t* prev_data = kind == Kind::fields ? prev.data() : odd.data();
-  return convert_and_write({fn, c, in, t.size, {nullptr, prev_data, even.data(), odd.data()}},
-                           t, false);
+  return status_of(convert_and_write(
+      {fn, c, in, t.size, {nullptr, prev_data, even.data(), odd.data()}}, t, false));
 }
 
 // ---- the embedded test chart -------------------------------------------------------
@@ -669,7 +675,7 @@ int run_chart(ppl_context* c, const Options& o) {
 
   Buffer src(mosaic.size());
   int status = ok;
-  int converted = 0, tried = 0;
+  int converted = 0, substitutes = 0, tried = 0;
   for (uint32_t q : qualities) {
     if (!ppl_set_quality(c, q)) refused("--quality " + std::to_string(q), "0..5");
     std::printf("\nquality %u:\n", q);
@@ -686,15 +692,18 @@ int run_chart(ppl_context* c, const Options& o) {
         // chart.
         std::memcpy(src.data(), mosaic.data(), mosaic.size());
         const Call call{conv->at[static_cast<int>(scale)], c, in, out, {src.data()}};
-        const int s = convert_and_write(call, t, !stats_shown);
-        stats_shown = stats_shown || s == ok;
+        const Outcome r = convert_and_write(call, t, !stats_shown);
+        stats_shown = stats_shown || r == Outcome::converted;
         ++tried;
-        converted += s == ok;
-        status = std::max(status, s);
+        converted += r == Outcome::converted;
+        substitutes += r == Outcome::substitute;
+        status = std::max(status, status_of(r));
       }
     }
   }
-  std::printf("\n%d of %d conversions written to %s\n", converted, tried, out_dir.c_str());
+  std::printf("\n%d of %d conversions written to %s", converted, tried, out_dir.c_str());
+  if (substitutes) std::printf(", %d substitute frames in place of the others", substitutes);
+  std::printf("\n");
   return status;
 }
 

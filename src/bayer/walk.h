@@ -258,7 +258,6 @@ void cell_walk(frame<Path, Fam>& f) {
 template <class Path, class Fam>
 uint8_t bayer_frame_driver(ppl_context* ctx, uint8_t* src, const typename Fam::targets& t,
                            const border_kernel<Path, Fam>* kt) {
-  Path::init_constants();
   uint8_t result = 1;
   const uint32_t q = ctx->quality;
   if (q > 3) {

@@ -1,36 +1,36 @@
-// The module-wide vector constants of both paths, filled on the first frame of a path.
-#include <atomic>
-#include <cstring>
-
+// The module-wide vector constants of both paths. Their values are fixed, so they are
+// computed by the compiler: no frame fills them, so frames that start on several threads
+// at once meet nothing being written.
 #include "core/core.h"
 
 namespace orvelin {
-
-p3_constant_set p3_constants;
-sse2_constant_set sse2_constants;
-
 namespace {
 
-std::atomic<uint8_t> g_p3_ready{0}, g_sse2_ready{0};
-
 template <int N>
-void lanes16(uint8_t (&e)[N], int a, int b) {
+constexpr void lanes16(uint8_t (&e)[N], int a, int b) {
   for (int i = 0; i < N; i += 4) {
     e[i] = static_cast<uint8_t>(a), e[i + 1] = static_cast<uint8_t>(a >> 8);
     e[i + 2] = static_cast<uint8_t>(b), e[i + 3] = static_cast<uint8_t>(b >> 8);
   }
 }
 template <int N>
-void lanes16(uint8_t (&e)[N], int a) { lanes16(e, a, a); }
+constexpr void lanes16(uint8_t (&e)[N], int a) { lanes16(e, a, a); }
 template <int N>
-void lanes8(uint8_t (&e)[N], int a) { std::memset(e, a, N); }
+constexpr void lanes8(uint8_t (&e)[N], int a) {
+  for (uint8_t& b : e) b = static_cast<uint8_t>(a);
+}
+// Double words in memory order, least significant byte first.
 template <int N>
-void lanes32(uint8_t (&e)[N], uint32_t a) {
-  for (int i = 0; i < N; i += 4) std::memcpy(e + i, &a, 4);
+constexpr void put32(uint8_t (&e)[N], int lane, uint32_t a) {
+  for (int i = 0; i < 4; ++i) e[4 * lane + i] = static_cast<uint8_t>(a >> (8 * i));
+}
+template <int N>
+constexpr void lanes32(uint8_t (&e)[N], uint32_t a) {
+  for (int lane = 0; lane < N / 4; ++lane) put32(e, lane, a);
 }
 
 template <int N>
-void fill_common(vector_constants<N>& k) {
+constexpr void fill_common(vector_constants<N>& k) {
   lanes16(k.k_rgb_from_ycc_y_r128, 128);
   lanes16(k.k_rgb_from_ycc_u_r0, 0);
   lanes16(k.k_rgb_from_ycc_v_r175, 175);
@@ -61,40 +61,28 @@ void fill_common(vector_constants<N>& k) {
   lanes8(k.k_chroma_clamp_add15, 15);
 }
 
-void put32(uint8_t (&e)[16], uint32_t l0, uint32_t l1, uint32_t l2, uint32_t l3) {
-  const uint32_t l[4] = {l0, l1, l2, l3};
-  std::memcpy(e, l, 16);
+constexpr p3_constant_set make_p3_constants() {
+  p3_constant_set k{};
+  fill_common(k);
+  return k;
+}
+
+constexpr sse2_constant_set make_sse2_constants() {
+  sse2_constant_set k{};
+  fill_common(k);
+  lanes32(k.k_dword_low_byte_mask, 0x000000ffu);
+  lanes32(k.k_dword_high_word_mask, 0xffff0000u);
+  put32(k.k_lane1_mask, 1, 0xffffffffu);
+  put32(k.k_lane0_lane3_mask, 0, 0xffffffffu);
+  put32(k.k_lane0_lane3_mask, 3, 0xffffffffu);
+  put32(k.k_lane2_mask, 2, 0xffffffffu);
+  return k;
 }
 
 }  // namespace
 
-bool p3_constants_ready() { return g_p3_ready.load(std::memory_order_acquire) != 0; }
-bool sse2_constants_ready() { return g_sse2_ready.load(std::memory_order_acquire) != 0; }
-
-void init_p3_constants() {
-  if (p3_constants_ready()) return;
-  fill_common(p3_constants);
-  g_p3_ready.store(1, std::memory_order_release);
-}
-
-void init_sse2_constants() {
-  if (sse2_constants_ready()) return;
-  fill_common(sse2_constants);
-  lanes32(sse2_constants.k_dword_low_byte_mask, 0x000000ffu);
-  lanes32(sse2_constants.k_dword_high_word_mask, 0xffff0000u);
-  put32(sse2_constants.k_lane1_mask, 0, 0xffffffffu, 0, 0);
-  put32(sse2_constants.k_lane0_lane3_mask, 0xffffffffu, 0, 0, 0xffffffffu);
-  put32(sse2_constants.k_lane2_mask, 0, 0, 0xffffffffu, 0);
-  g_sse2_ready.store(1, std::memory_order_release);
-}
-
-namespace test_hooks {
-void constants_clear() {
-  g_p3_ready.store(0);
-  g_sse2_ready.store(0);
-  std::memset(static_cast<void*>(&p3_constants), 0, sizeof p3_constants);
-  std::memset(static_cast<void*>(&sse2_constants), 0, sizeof sse2_constants);
-}
-}  // namespace test_hooks
+// constexpr: a compile error, not a fill at run time, if they ever stop being constants.
+constexpr p3_constant_set p3_constants = make_p3_constants();
+constexpr sse2_constant_set sse2_constants = make_sse2_constants();
 
 }  // namespace orvelin

@@ -167,12 +167,9 @@ struct sse2_only_constants {
 };
 struct p3_constant_set : vector_constants<8> {};
 struct sse2_constant_set : vector_constants<16>, sse2_only_constants {};
-extern p3_constant_set p3_constants;
-extern sse2_constant_set sse2_constants;
-bool p3_constants_ready();
-bool sse2_constants_ready();
-void init_p3_constants();
-void init_sse2_constants();
+// Constant-initialised (constants.cpp): ready before any code of the library runs.
+extern const p3_constant_set p3_constants;
+extern const sse2_constant_set sse2_constants;
 
 // ---- frame drivers and dispatch ------------------------------------------------------
 // Pointers a dispatcher received, for the 16-pixel path's eligibility tests.

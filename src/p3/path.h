@@ -13,7 +13,6 @@ struct P3 {
   static params& block_of(ppl_context* c) { return c->params_p3; }
   static const params& block_of(const ppl_context* c) { return c->params_p3; }
   static const p3_constant_set& constants() { return p3_constants; }
-  static void init_constants() { init_p3_constants(); }
   static void end() { _mm_empty(); }
 };
 

@@ -13,7 +13,6 @@ struct Sse2 {
   static params& block_of(ppl_context* c) { return c->params_sse2; }
   static const params& block_of(const ppl_context* c) { return c->params_sse2; }
   static const sse2_constant_set& constants() { return sse2_constants; }
-  static void init_constants() { init_sse2_constants(); }
   static void end() {}
 };
 

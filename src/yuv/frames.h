@@ -23,10 +23,9 @@ inline bool fits(const ppl_context* c, out_kind o) {
          c->decimation >= -1 && c->decimation <= 2;
 }
 
-// Every driver: constants of its path, one frame counted, the vector state cleared.
+// Every driver: one frame counted, the vector state cleared.
 template <class Path, class Body>
 inline uint8_t run_frame(ppl_context* c, Body body) {
-  Path::init_constants();
   const uint8_t r = body();
   ++c->frame_count;
   Path::end();

@@ -6,18 +6,28 @@
 #   tests/fuzz/run.sh [SECONDS]      default 60
 #   build/fuzz/orvelin_api_fuzz build/fuzz/findings/crash-...    replays one input
 #
-# ORVELIN_FUZZ_TRACE=1 makes the target print every call it makes.
+# ORVELIN_FUZZ_TRACE=1 makes the target print every call it makes. Without clang and its
+# libFuzzer runtime it says that it skipped the run, and exits 0 (1 under CI).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 seconds=${1:-60}
 out=build/fuzz
-if ! command -v clang++ >/dev/null; then
-  echo "fuzz: clang++ not found (scripts/install-deps.sh installs it)" >&2
-  # CI must not pass without the fuzz run.
-  [ -z "${CI:-}" ] || exit 1
+
+# Without clang or its libFuzzer runtime the fuzz run is skipped, and says so; CI must
+# not pass without it.
+skip() {
+  echo "fuzz: skipped, $1; scripts/install-deps.sh installs it"
+  [ -z "${CI:-}" ] || { echo "fuzz: CI needs the fuzz run" >&2; exit 1; }
   exit 0
-fi
+}
+command -v clang++ >/dev/null || skip "clang++ not found"
+probe=$(mktemp -d)
+trap 'rm -rf "$probe"' EXIT
+echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' \
+  >"$probe/probe.cpp"
+clang++ -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" -o "$probe/probe" 2>/dev/null ||
+  skip "clang++ cannot link a libFuzzer target (the runtime of -fsanitize=fuzzer is missing)"
 
 cmake -S tests/fuzz -B "$out" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=None >/dev/null
 cmake --build "$out" -j "$(nproc)"

@@ -272,6 +272,10 @@ TEST_P(ToolMatchesLibrary, OutputBytesPreviewAndStatistics) {
     return;
   }
   EXPECT_EQ(run.status, result ? 0 : 3);
+  // One message says what was written: a conversion on the standard output, a substitute
+  // frame as the library's result 0 on the error output.
+  EXPECT_EQ(contains(run.out, "wrote out.raw"), result != 0) << run.out;
+  EXPECT_EQ(contains(run.err, "returned 0: wrote out.raw"), result == 0);
   const std::string got = slurp(dir / "out.raw");
   ASSERT_EQ(got.size(), want.size());
   EXPECT_TRUE(std::equal(want.begin(), want.end(), got.begin(),
@@ -567,8 +571,21 @@ TEST(Chart, NarrowedToOneScaleAndQualityWritesOnlyThose) {
 TEST(Chart, ASubstituteFrameIsNoConversion) {
   const TestDir scratch;
   const ToolRun run = run_tool(scratch.path, "-s 64x12 -d charts -q 4 --scale 1:1");
+  SCOPED_TRACE(run.err);
   EXPECT_EQ(run.status, 3);
-  EXPECT_TRUE(contains(run.out, "0 of ")) << run.out;
+  // Each frame is written and reported once, as a substitute frame, never as converted.
+  int n = 0;
+  for (const tool::Conversion& cv : tool::kConversions) {
+    if (cv.kind != tool::Kind::bayer) continue;
+    const std::string name = std::string("charts/chart-q4-64x12.") + tool::format_name(cv.to);
+    EXPECT_TRUE(fs::exists(scratch.path / name)) << name;
+    EXPECT_TRUE(contains(run.err, "returned 0: wrote " + name)) << name;
+    ++n;
+  }
+  EXPECT_FALSE(contains(run.out, "wrote charts/chart-q4")) << run.out;
+  EXPECT_TRUE(contains(run.out, "0 of " + std::to_string(n) + " conversions written to charts, " +
+                                    std::to_string(n) + " substitute frames in place of the others"))
+      << run.out;
 }
 
 // ---- the previews ---------------------------------------------------------------------

@@ -1,0 +1,11 @@
+# CI (.ci/run) runs the README's test command, the very line the README shows.
+file(STRINGS ${SOURCE_DIR}/README.md readme REGEX "^    scripts/install-deps.sh && cmake --workflow ")
+file(STRINGS ${SOURCE_DIR}/.ci/run ci REGEX "^scripts/install-deps.sh ")
+list(LENGTH readme n)
+if(NOT n EQUAL 1)
+  message(FATAL_ERROR "README.md shows ${n} test commands, not one")
+endif()
+string(STRIP "${readme}" readme)
+if(NOT readme STREQUAL ci)
+  message(FATAL_ERROR ".ci/run runs\n  ${ci}\nbut the README's test command is\n  ${readme}")
+endif()
