@@ -123,11 +123,11 @@ using namespace orvelin;
     return prog_converter(ctx, src, dst, in_width, in_height, out_width, out_height,          \
                           out_kind::kind, src_bytes, dispatcher);                              \
   }
-// `motion`: the converter runs the motion test, which reads the previous field.
-#define PPL_INTL_CONVERTER(name, kind, motion, dispatcher)                                    \
-  uint8_t name(PPL_INTL_ARGS) {                                                                 \
-    return intl_converter(ctx, motion, prev_field, even_field, odd_field, dst, in_width,      \
-                          in_height, out_width, out_height, intl_out::kind, dispatcher);        \
+#define PPL_INTL_CONVERTER(name, kind, dispatcher)                                             \
+  uint8_t name(PPL_INTL_ARGS) {                                                                \
+    return intl_converter(ctx, runs_motion_test(#name), prev_field, even_field, odd_field, dst, \
+                          in_width, in_height, out_width, out_height, intl_out::kind,          \
+                          dispatcher);                                                         \
   }
 
 #define PACKED_422_BYTES (uint64_t{2} * in_width * in_height)
@@ -160,21 +160,19 @@ PPL_PROG_CONVERTER(UYVYYYYYToI420MMX, planar, PACKED_420_BYTES, ppl_process_uyvy
 PPL_PROG_CONVERTER(RGB24ToRGB32MMX, rgb32, uint64_t{3} * in_width * in_height,
                    ppl_process_rgb24torgb32)
 
-PPL_INTL_CONVERTER(IntlYUYVToYUYVMMX, fields, true, ppl_process_intlyuyvtoyuyv)
-PPL_INTL_CONVERTER(IntlYUYVToYUYVMMX_no_motion, fields, false, ppl_process_intlyuyvtoyuyv_no_motion)
-PPL_INTL_CONVERTER(IntlUYVYToUYVYMMX, fields, true, ppl_process_intluyvytouyvy)
-PPL_INTL_CONVERTER(IntlUYVYToUYVYMMX_no_motion, fields, false, ppl_process_intluyvytouyvy_no_motion)
-PPL_INTL_CONVERTER(IntlUYVYToYUYVMMX, fields, true, ppl_process_intluyvytoyuyv)
-PPL_INTL_CONVERTER(IntlUYVYToYUYVMMX_no_motion, fields, false, ppl_process_intluyvytoyuyv_no_motion)
-PPL_INTL_CONVERTER(IntlYUYVToI420MMX, i420, true, ppl_process_intlyuyvtoi420)
-PPL_INTL_CONVERTER(IntlYUYVToI420MMX_no_motion, i420, false, ppl_process_intlyuyvtoi420_no_motion)
-PPL_INTL_CONVERTER(IntlUYVYToI420MMX, i420, true, ppl_process_intluyvytoi420)
-PPL_INTL_CONVERTER(IntlUYVYToI420MMX_no_motion, i420, false, ppl_process_intluyvytoi420_no_motion)
-PPL_INTL_CONVERTER(IntlYUYVToRGB24MMX, rgb24, true, ppl_process_intlyuyvtorgb24)
-PPL_INTL_CONVERTER(IntlYUYVToRGB24MMX_no_motion, rgb24, false,
-                   ppl_process_intlyuyvtorgb24_no_motion)
-PPL_INTL_CONVERTER(IntlUYVYToRGB24MMX, rgb24, true, ppl_process_intluyvytorgb24)
-PPL_INTL_CONVERTER(IntlUYVYToRGB24MMX_no_motion, rgb24, false,
-                   ppl_process_intluyvytorgb24_no_motion)
+PPL_INTL_CONVERTER(IntlYUYVToYUYVMMX, fields, ppl_process_intlyuyvtoyuyv)
+PPL_INTL_CONVERTER(IntlYUYVToYUYVMMX_no_motion, fields, ppl_process_intlyuyvtoyuyv_no_motion)
+PPL_INTL_CONVERTER(IntlUYVYToUYVYMMX, fields, ppl_process_intluyvytouyvy)
+PPL_INTL_CONVERTER(IntlUYVYToUYVYMMX_no_motion, fields, ppl_process_intluyvytouyvy_no_motion)
+PPL_INTL_CONVERTER(IntlUYVYToYUYVMMX, fields, ppl_process_intluyvytoyuyv)
+PPL_INTL_CONVERTER(IntlUYVYToYUYVMMX_no_motion, fields, ppl_process_intluyvytoyuyv_no_motion)
+PPL_INTL_CONVERTER(IntlYUYVToI420MMX, i420, ppl_process_intlyuyvtoi420)
+PPL_INTL_CONVERTER(IntlYUYVToI420MMX_no_motion, i420, ppl_process_intlyuyvtoi420_no_motion)
+PPL_INTL_CONVERTER(IntlUYVYToI420MMX, i420, ppl_process_intluyvytoi420)
+PPL_INTL_CONVERTER(IntlUYVYToI420MMX_no_motion, i420, ppl_process_intluyvytoi420_no_motion)
+PPL_INTL_CONVERTER(IntlYUYVToRGB24MMX, rgb24, ppl_process_intlyuyvtorgb24)
+PPL_INTL_CONVERTER(IntlYUYVToRGB24MMX_no_motion, rgb24, ppl_process_intlyuyvtorgb24_no_motion)
+PPL_INTL_CONVERTER(IntlUYVYToRGB24MMX, rgb24, ppl_process_intluyvytorgb24)
+PPL_INTL_CONVERTER(IntlUYVYToRGB24MMX_no_motion, rgb24, ppl_process_intluyvytorgb24_no_motion)
 
 }  // extern "C"

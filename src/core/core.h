@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "orvelin/orvelin.h"
 
@@ -32,6 +33,14 @@ constexpr bool any_null(const P*... p) {
     PPL_REFUSE_NULL(c);               \
     return c->field;                  \
   }
+
+// An interlaced converter or dispatcher runs the motion test, and so reads the previous
+// field, unless its name ends in _no_motion.
+constexpr bool runs_motion_test(std::string_view name) {
+  constexpr std::string_view no_motion = "_no_motion";
+  return name.size() < no_motion.size() ||
+         name.substr(name.size() - no_motion.size()) != no_motion;
+}
 
 // The null arguments an interlaced converter refuses: the previous field only where it
 // runs the motion test, so the _no_motion converters, which never read it, may be given
@@ -220,10 +229,10 @@ bool sse2_base_eligible(const ppl_context* ctx, const frame_ptrs& p);
 
 // Statistics.
 void clear_frame_stats(ppl_context* ctx);
-// corrected: the Bayer frame the walk of the path with blocks of `block` pixels left
+// corrected: the Bayer frame that the walk of the path (16-pixel when sse2) left
 // corrected; with it, a sub-window that no sample reached is sampled from it.
 void postprocess_frame_stats(ppl_context* ctx, const uint8_t* corrected = nullptr,
-                             int block = 0);
+                             bool sse2 = false);
 
 // Dispatchers reached only through their converters.
 uint8_t ppl_process_intlyuyvtoyuyv_no_motion(PPL_INTL_ARGS);

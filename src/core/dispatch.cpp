@@ -71,7 +71,7 @@ uint8_t bayer_i420(ppl_context* c, uint8_t* src, uint8_t* dst, uint32_t w, uint3
   uint8_t* u = dst + c->out_pixels;
   const bool sse2 = use_sse2(c, d, frame_ptrs{{src, nullptr, nullptr}, 1, dst});
   const uint8_t r = (sse2 ? d.sse2 : d.p3)(c, src, dst, u);
-  postprocess_frame_stats(c, src, sse2 ? 16 : 8);
+  postprocess_frame_stats(c, src, sse2);
   return r;
 }
 
@@ -82,7 +82,7 @@ uint8_t bayer_packed(const driver_pair<bayer_packed_driver>& d, ppl_context* c, 
   clear_frame_stats(c);
   const bool sse2 = use_sse2(c, d, frame_ptrs{{src, nullptr, nullptr}, 1, dst});
   const uint8_t r = (sse2 ? d.sse2 : d.p3)(c, src, dst);
-  postprocess_frame_stats(c, src, sse2 ? 16 : 8);
+  postprocess_frame_stats(c, src, sse2);
   return r;
 }
 
@@ -124,20 +124,19 @@ uint8_t intl_i420(const driver_pair<intl_i420_driver>& d, bool motion, ppl_conte
 
 }  // namespace
 
-// `motion`: the driver runs the motion test, which reads the previous field.
-#define PPL_INTL_FORWARD(name, kind, motion) \
+#define PPL_INTL_FORWARD(name, kind) \
   uint8_t ppl_process_##name(PPL_INTL_ARGS) { \
-    return kind(ppl_drivers.name, motion, ctx, prev_field, even_field, odd_field, dst, \
-                in_width, in_height, out_width, out_height); \
+    return kind(ppl_drivers.name, runs_motion_test(#name), ctx, prev_field, even_field, \
+                odd_field, dst, in_width, in_height, out_width, out_height); \
   }
-PPL_INTL_FORWARD(intlyuyvtoyuyv_no_motion, intl_packed, false)
-PPL_INTL_FORWARD(intluyvytouyvy_no_motion, intl_packed, false)
-PPL_INTL_FORWARD(intluyvytoyuyv, intl_packed, true)
-PPL_INTL_FORWARD(intluyvytoyuyv_no_motion, intl_packed, false)
-PPL_INTL_FORWARD(intlyuyvtorgb24_no_motion, intl_packed, false)
-PPL_INTL_FORWARD(intluyvytorgb24_no_motion, intl_packed, false)
-PPL_INTL_FORWARD(intlyuyvtoi420_no_motion, intl_i420, false)
-PPL_INTL_FORWARD(intluyvytoi420_no_motion, intl_i420, false)
+PPL_INTL_FORWARD(intlyuyvtoyuyv_no_motion, intl_packed)
+PPL_INTL_FORWARD(intluyvytouyvy_no_motion, intl_packed)
+PPL_INTL_FORWARD(intluyvytoyuyv, intl_packed)
+PPL_INTL_FORWARD(intluyvytoyuyv_no_motion, intl_packed)
+PPL_INTL_FORWARD(intlyuyvtorgb24_no_motion, intl_packed)
+PPL_INTL_FORWARD(intluyvytorgb24_no_motion, intl_packed)
+PPL_INTL_FORWARD(intlyuyvtoi420_no_motion, intl_i420)
+PPL_INTL_FORWARD(intluyvytoi420_no_motion, intl_i420)
 
 }  // namespace orvelin
 
@@ -170,11 +169,11 @@ PPL_PROG_FORWARD(uyvyyyyytoi420, prog_i420)
 PPL_PROG_FORWARD(yuyvtorgb24, prog_packed)
 PPL_PROG_FORWARD(uyvytorgb24, prog_packed)
 PPL_PROG_FORWARD(rgb24torgb32, prog_packed)
-PPL_INTL_FORWARD(intlyuyvtoyuyv, intl_packed, true)
-PPL_INTL_FORWARD(intluyvytouyvy, intl_packed, true)
-PPL_INTL_FORWARD(intlyuyvtoi420, intl_i420, true)
-PPL_INTL_FORWARD(intluyvytoi420, intl_i420, true)
-PPL_INTL_FORWARD(intlyuyvtorgb24, intl_packed, true)
-PPL_INTL_FORWARD(intluyvytorgb24, intl_packed, true)
+PPL_INTL_FORWARD(intlyuyvtoyuyv, intl_packed)
+PPL_INTL_FORWARD(intluyvytouyvy, intl_packed)
+PPL_INTL_FORWARD(intlyuyvtoi420, intl_i420)
+PPL_INTL_FORWARD(intluyvytoi420, intl_i420)
+PPL_INTL_FORWARD(intlyuyvtorgb24, intl_packed)
+PPL_INTL_FORWARD(intluyvytorgb24, intl_packed)
 
 }  // extern "C"

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/blocks.h"
 #include "core/core.h"
 
 namespace orvelin {
@@ -45,8 +46,9 @@ const uint32_t* central_rgb_means(ppl_context* c, uint32_t* buffer, int32_t weig
 // from the corrected source in the walk's pattern: the cells at columns 4k + 2 of its line
 // pairs of the parity the walk samples (odd, quality 2 even), or of its only line pair.
 template <class B>
-void sample_unreached_window(const ppl_context* c, const B& par, const uint8_t* src, int block,
-                             int window, uint32_t sums[3], uint32_t* cells) {
+void sample_unreached_window(const ppl_context* c, const B& par, const uint8_t* src, int window,
+                             uint32_t sums[3], uint32_t* cells) {
+  constexpr int block = block_pixels<B>();
   const int W = c->in_width;
   const int x0 = (par.win_first_block + window % 8 * par.cell_blocks) * block;
   const int x1 = x0 + par.cell_blocks * block;
@@ -74,7 +76,7 @@ void clear_frame_stats(ppl_context* c) {
   c->stats.stats_scale = scale;
 }
 
-void postprocess_frame_stats(ppl_context* c, const uint8_t* corrected, int block) {
+void postprocess_frame_stats(ppl_context* c, const uint8_t* corrected, bool sse2) {
   ppl_stats& s = c->stats;
   const uint64_t scale = s.stats_scale;
   const bool fill = corrected && c->mean_collection && c->quality <= 2;
@@ -86,8 +88,8 @@ void postprocess_frame_stats(ppl_context* c, const uint8_t* corrected, int block
     }
     // The whole frame stays the walk's: its scale is that of the walk's samples.
     if (fill && i < 48 && s.win_cells[i] == 0) {
-      if (block == 16) sample_unreached_window(c, c->params_sse2, corrected, 16, i, cell, &s.win_cells[i]);
-      else sample_unreached_window(c, c->params_p3, corrected, 8, i, cell, &s.win_cells[i]);
+      if (sse2) sample_unreached_window(c, c->params_sse2, corrected, i, cell, &s.win_cells[i]);
+      else sample_unreached_window(c, c->params_p3, corrected, i, cell, &s.win_cells[i]);
     }
     // Each region's mean over the cells it received: the grid's cells do not all
     // receive the same share of the sampled cells.
