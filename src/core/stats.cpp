@@ -55,17 +55,21 @@ void sample_unreached_window(const ppl_context* c, const B& par, const uint8_t* 
   const int p0 = par.win_first_pair + window / 8 * par.cell_pairs;
   const int p1 = p0 + par.cell_pairs;
   const int parity = c->quality == 2 ? 0 : 1;
-  for (int p = p0; p < p1; ++p) {
-    if (par.cell_pairs > 1 && (p & 1) != parity) continue;
+  const int step = par.cell_pairs > 1 ? 2 : 1;
+  // Local sums: the byte loads could alias the context's, which would keep them in memory.
+  uint32_t r = 0, g = 0, b = 0, n = 0;
+  for (int p = step == 2 && (p0 & 1) != parity ? p0 + 1 : p0; p < p1; p += step) {
     const uint8_t* even = src + static_cast<ptrdiff_t>(2 * p) * W;
     const uint8_t* odd = even + W;
     for (int x = x0 + 2; x < x1; x += 4) {
-      sums[0] += odd[x + 1];
-      sums[1] += uint32_t{even[x + 1]} + odd[x];
-      sums[2] += even[x];
-      ++*cells;
+      r += odd[x + 1];
+      g += uint32_t{even[x + 1]} + odd[x];
+      b += even[x];
+      ++n;
     }
   }
+  sums[0] += r, sums[1] += g, sums[2] += b;
+  *cells += n;
 }
 
 }  // namespace
