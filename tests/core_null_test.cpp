@@ -1,5 +1,6 @@
-// Null contexts and pointers: every entry point refuses a null context, every converter a
-// null buffer, and no call writes through a null output pointer.
+// Null contexts and pointers: every entry point refuses a null context (the grid size
+// excepted, which never reads it), every converter a null buffer, and no call writes
+// through a null output pointer.
 #include <fstream>
 #include <set>
 #include <string>
@@ -26,11 +27,25 @@ bool refuses_null_context(R (*f)(ppl_context*, A...)) {
   }
 }
 
+// True when an entry point gives a null context its answer: a refusal, but for the call
+// below.
+template <auto F>
+bool answers_null_context() {
+  return refuses_null_context(F);
+}
+// The grid's size is not read from the context, so a null one (asked before claiming a
+// context, or when the pool is taken) gets it too.
+template <>
+bool answers_null_context<ppl_n_sub_windows>() {
+  uint32_t cols = 0, rows = 0;
+  return ppl_n_sub_windows(nullptr, &cols, &rows) == 48 && cols == 8 && rows == 6;
+}
+
 struct entry {
   const char* name;
-  bool (*refuses)();
+  bool (*answers)();
 };
-#define E(fn) entry{#fn, [] { return refuses_null_context(fn); }},
+#define E(fn) entry{#fn, answers_null_context<fn>},
 const entry entries[] = {ORVELIN_CONTEXT_ENTRY_POINTS(E)};
 #undef E
 
@@ -52,9 +67,9 @@ class Nulls : public CoreTest {
   ppl_context* c = nullptr;
 };
 
-TEST_F(Nulls, EveryEntryPointRefusesANullContext) {
+TEST_F(Nulls, EveryEntryPointAnswersANullContext) {
   const std::vector<uint8_t> before = pool_bytes();
-  for (const entry& e : entries) EXPECT_TRUE(e.refuses()) << e.name;
+  for (const entry& e : entries) EXPECT_TRUE(e.answers()) << e.name;
   EXPECT_EQ(pool_bytes(), before) << "a null context reaches no slot";
 
   // The table holds every exported entry that takes a context.
@@ -69,14 +84,27 @@ TEST_F(Nulls, EveryEntryPointRefusesANullContext) {
 }
 
 TEST_F(Nulls, ANullContextWritesNoOutputPointer) {
-  uint32_t cols = 7, rows = 7, x = 7, y = 7;
+  uint32_t x = 7, y = 7;
   int32_t step = 7, lo = 7, hi = 7, m[9] = {7};
-  EXPECT_EQ(ppl_n_sub_windows(nullptr, &cols, &rows), 0u);
   EXPECT_EQ(ppl_nf20_12_gamma(nullptr, &step, &lo, &hi), 0);
   EXPECT_EQ(ppl_set_contrast_c(nullptr, 5, &x, &y), 0);
   ppl_sensor_matrix(nullptr, m);
-  EXPECT_EQ(cols + rows + x + y, 28u);
+  EXPECT_EQ(x + y, 14u);
   EXPECT_EQ(step + lo + hi + m[0], 28);
+}
+
+TEST_F(Nulls, TheGridSizeNeedsNoContext) {
+  const std::vector<uint8_t> before = pool_bytes();
+  uint32_t cols = 7, rows = 7;
+  EXPECT_EQ(ppl_n_sub_windows(nullptr, &cols, &rows), 48u);
+  EXPECT_EQ(cols, 8u);
+  EXPECT_EQ(rows, 6u);
+  EXPECT_EQ(ppl_n_sub_windows(nullptr, nullptr, nullptr), 48u);
+  cols = rows = 7;
+  EXPECT_EQ(ppl_n_sub_windows(nullptr, &cols, nullptr), 48u);
+  EXPECT_EQ(ppl_n_sub_windows(nullptr, nullptr, &rows), 48u);
+  EXPECT_EQ(cols * 10 + rows, 86u) << "the pointer given is still written";
+  EXPECT_EQ(pool_bytes(), before);
 }
 
 TEST_F(Nulls, NullOutputAndSourcePointersAreNotUsed) {

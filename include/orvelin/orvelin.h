@@ -10,10 +10,12 @@
  *
  * Null pointers: every function that takes a context refuses a null one (ppl_init's
  * answer when the pool is taken) and writes nothing: results are 0, or a null pointer for
- * the table and statistics accessors. A converter refuses a null source, field or destination the same
- * way; only the _no_motion converters take a null prev_field, which they never read. A
- * null output pointer (ppl_sensor_matrix, ppl_n_sub_windows, ppl_nf20_12_gamma,
- * ppl_set_contrast_c) is not written, and a loader given a null table refuses it.
+ * the table and statistics accessors. The one exception is ppl_n_sub_windows, which never
+ * reads its context: it returns 48 (8 columns, 6 rows) for a null one too. A converter
+ * refuses a null source, field or destination the same way; only the _no_motion
+ * converters take a null prev_field, which they never read. A null output pointer
+ * (ppl_sensor_matrix, ppl_n_sub_windows, ppl_nf20_12_gamma, ppl_set_contrast_c) is not
+ * written, and a loader given a null table refuses it.
  *
  * Bayer input: 8 bits per sample, stride = width, even rows B G B G ..., odd rows
  * G R G R ...; it is corrected in place (gain, offset, RGB gamma table), so the source

@@ -124,8 +124,8 @@ using namespace orvelin;
 extern "C" {
 
 PPL_GETTER(uint32_t, ppl_n_frame, frame_count)
-uint32_t ppl_n_sub_windows(ppl_context* c, uint32_t* columns, uint32_t* rows) {
-  PPL_REFUSE_NULL(c);
+// The grid is fixed, so the context is not read and a null one gets the answer too.
+uint32_t ppl_n_sub_windows(ppl_context*, uint32_t* columns, uint32_t* rows) {
   if (columns) *columns = 8;
   if (rows) *rows = 6;
   return 48;

@@ -11,8 +11,8 @@
 //   the substitute frame of a converter that cannot run its vector code is exact, and is
 //   written only for sizes within the largest frames (input 1280 x 1024, output
 //   2560 x 2048, no side 0): beyond them nothing is;
-// - a null context is refused by every entry point (0, or a null pointer) and changes no
-//   context; a converter given a null buffer (a _no_motion converter: other than its
+// - a null context is refused by every entry point (0, or a null pointer) but the grid
+//   size, which never reads it and answers 48, and changes no context; a converter given a null buffer (a _no_motion converter: other than its
 //   previous field, which it never reads) returns 0, writes nothing and counts nothing;
 //   a null output pointer is not written and a null table not loaded;
 // - no call writes or reads outside the buffers that the README's rules size, which sit
@@ -359,12 +359,27 @@ bool refuses_null_context(R (*f)(ppl_context*, A...), input& in,
     return std::apply(call, args) == R{};
   }
 }
+// True when an entry point gives a null context its answer: a refusal, but for the call
+// below.
+template <auto F>
+bool answers_null_context(input& in, uint8_t* scratch) {
+  return refuses_null_context(F, in, scratch);
+}
+// The grid's size is not read from the context, so a null one gets it too, through the
+// output pointers given (read from the input as for any other entry point).
+template <>
+bool answers_null_context<ppl_n_sub_windows>(input& in, uint8_t*) {
+  uint32_t cols = 0, rows = 0;
+  uint32_t* const cols_out = in.flag() ? &cols : nullptr;
+  uint32_t* const rows_out = in.flag() ? &rows : nullptr;
+  return ppl_n_sub_windows(nullptr, cols_out, rows_out) == 48 &&
+         cols == (cols_out ? 8u : 0u) && rows == (rows_out ? 6u : 0u);
+}
 struct null_entry {
   const char* name;
-  bool (*refuses)(input&, uint8_t*);
+  bool (*answers)(input&, uint8_t*);
 };
-#define NULL_ENTRY(fn) \
-  null_entry{#fn, [](input& in, uint8_t* s) { return refuses_null_context(fn, in, s); }},
+#define NULL_ENTRY(fn) null_entry{#fn, answers_null_context<fn>},
 const null_entry null_entries[] = {ORVELIN_CONTEXT_ENTRY_POINTS(NULL_ENTRY)};
 #undef NULL_ENTRY
 constexpr size_t n_null_entries = sizeof null_entries / sizeof null_entries[0];
@@ -480,7 +495,8 @@ class session {
 
   // ---- null contexts ----
   // Any entry point, its other arguments from the input and its pointers at a scratch
-  // buffer or null: it refuses, and neither a context nor the scratch bytes change.
+  // buffer or null: it refuses (the grid size answers), and neither a context nor the
+  // scratch bytes change.
   void null_context() {
     const null_entry& e = null_entries[in_.u8() % n_null_entries];
     g_call = e.name;
@@ -492,10 +508,10 @@ class session {
       std::memcpy(held_before.data() + i * sizeof(ppl_context), static_cast<const void*>(held_[i]),
                   sizeof(ppl_context));
     scratch.close();
-    const bool refused = e.refuses(in_, scratch.data());
+    const bool answered = e.answers(in_, scratch.data());
     ++null_context_calls;
-    trace(e.name, refused);
-    EXPECT(refused);
+    trace(e.name, answered);
+    EXPECT(answered);
     EXPECT(scratch.guards_intact() && all_bytes(scratch.data(), 0, scratch.size(), 0x5A));
     for (size_t i = 0; i < held_.size(); ++i)
       EXPECT(std::memcmp(held_before.data() + i * sizeof(ppl_context),
