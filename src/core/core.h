@@ -14,7 +14,8 @@ extern ppl_context ppl_context_pool[pool_slots];
 // ---- null guards -----------------------------------------------------------------------
 // ppl_init answers a null context when the pool is taken, so callers will pass one: every
 // entry point that reads the context refuses it (all but ppl_n_sub_windows), and every
-// converter a null buffer, before reading or writing anything. The result is the zero of the entry's type: 0, or a null pointer.
+// converter a null buffer, before reading or writing anything. The result is the zero of
+// the entry's type: 0, or a null pointer.
 template <class... P>
 constexpr bool any_null(const P*... p) {
   return ((p == nullptr) || ...);

@@ -12,8 +12,9 @@
 //   written only for sizes within the largest frames (input 1280 x 1024, output
 //   2560 x 2048, no side 0): beyond them nothing is;
 // - a null context is refused by every entry point (0, or a null pointer) but the grid
-//   size, which never reads it and answers 48, and changes no context; a converter given a null buffer (a _no_motion converter: other than its
-//   previous field, which it never reads) returns 0, writes nothing and counts nothing;
+//   size, which never reads it and answers 48, and changes no context; a converter
+//   given a null buffer (a _no_motion converter: other than its previous field, which
+//   it never reads) returns 0, writes nothing and counts nothing;
 //   a null output pointer is not written and a null table not loaded;
 // - no call writes or reads outside the buffers that the README's rules size, which sit
 //   between guard zones (poisoned under AddressSanitizer, and checked byte by byte);
