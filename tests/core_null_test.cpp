@@ -41,6 +41,20 @@ bool answers_null_context<ppl_n_sub_windows>() {
   return ppl_n_sub_windows(nullptr, &cols, &rows) == 48 && cols == 8 && rows == 6;
 }
 
+// The grid's size for a context, a null one included: 48, and 8 and 6 written through
+// whichever output pointers are given.
+void expect_grid_size(ppl_context* ctx) {
+  uint32_t cols = 7, rows = 7;
+  EXPECT_EQ(ppl_n_sub_windows(ctx, &cols, &rows), 48u);
+  EXPECT_EQ(cols, 8u);
+  EXPECT_EQ(rows, 6u);
+  cols = rows = 7;
+  EXPECT_EQ(ppl_n_sub_windows(ctx, nullptr, nullptr), 48u);
+  EXPECT_EQ(ppl_n_sub_windows(ctx, &cols, nullptr), 48u);
+  EXPECT_EQ(ppl_n_sub_windows(ctx, nullptr, &rows), 48u);
+  EXPECT_EQ(cols * 10 + rows, 86u) << "the pointer given is still written";
+}
+
 struct entry {
   const char* name;
   bool (*answers)();
@@ -95,24 +109,12 @@ TEST_F(Nulls, ANullContextWritesNoOutputPointer) {
 
 TEST_F(Nulls, TheGridSizeNeedsNoContext) {
   const std::vector<uint8_t> before = pool_bytes();
-  uint32_t cols = 7, rows = 7;
-  EXPECT_EQ(ppl_n_sub_windows(nullptr, &cols, &rows), 48u);
-  EXPECT_EQ(cols, 8u);
-  EXPECT_EQ(rows, 6u);
-  EXPECT_EQ(ppl_n_sub_windows(nullptr, nullptr, nullptr), 48u);
-  cols = rows = 7;
-  EXPECT_EQ(ppl_n_sub_windows(nullptr, &cols, nullptr), 48u);
-  EXPECT_EQ(ppl_n_sub_windows(nullptr, nullptr, &rows), 48u);
-  EXPECT_EQ(cols * 10 + rows, 86u) << "the pointer given is still written";
+  expect_grid_size(nullptr);
   EXPECT_EQ(pool_bytes(), before);
 }
 
 TEST_F(Nulls, NullOutputAndSourcePointersAreNotUsed) {
-  uint32_t cols = 0, rows = 0;
-  EXPECT_EQ(ppl_n_sub_windows(c, nullptr, nullptr), 48u);
-  EXPECT_EQ(ppl_n_sub_windows(c, &cols, nullptr), 48u);
-  EXPECT_EQ(ppl_n_sub_windows(c, nullptr, &rows), 48u);
-  EXPECT_EQ(cols * 10 + rows, 86u) << "the pointer given is still written";
+  expect_grid_size(c);
   ppl_sensor_matrix(c, nullptr);
 
   // The loaders refuse a null table and change nothing (the dekneel loaders report 0

@@ -366,15 +366,19 @@ template <auto F>
 bool answers_null_context(input& in, uint8_t* scratch) {
   return refuses_null_context(F, in, scratch);
 }
+// The grid's size for any context: 48, with 8 and 6 written through the pointers asked for.
+bool grid_size_answered(ppl_context* c, bool want_cols, bool want_rows) {
+  uint32_t cols = 0, rows = 0;
+  return ppl_n_sub_windows(c, want_cols ? &cols : nullptr, want_rows ? &rows : nullptr) == 48 &&
+         cols == (want_cols ? 8u : 0u) && rows == (want_rows ? 6u : 0u);
+}
 // The grid's size is not read from the context, so a null one gets it too, through the
 // output pointers given (read from the input as for any other entry point).
 template <>
 bool answers_null_context<ppl_n_sub_windows>(input& in, uint8_t*) {
-  uint32_t cols = 0, rows = 0;
-  uint32_t* const cols_out = in.flag() ? &cols : nullptr;
-  uint32_t* const rows_out = in.flag() ? &rows : nullptr;
-  return ppl_n_sub_windows(nullptr, cols_out, rows_out) == 48 &&
-         cols == (cols_out ? 8u : 0u) && rows == (rows_out ? 6u : 0u);
+  const bool want_cols = in.flag();
+  const bool want_rows = in.flag();
+  return grid_size_answered(nullptr, want_cols, want_rows);
 }
 struct null_entry {
   const char* name;
@@ -1002,11 +1006,10 @@ class session {
     ppl_context* c = pick();
     g_call = "statistics accessors";
     uint64_t sum = ppl_n_frame(c);
-    uint32_t cols = 0, rows = 0;
-    EXPECT(ppl_n_sub_windows(c, &cols, &rows) == 48 && cols == 8 && rows == 6);
+    EXPECT(grid_size_answered(c, true, true));
     // Null output pointers are not written, and the count stays.
-    EXPECT(ppl_n_sub_windows(c, nullptr, nullptr) == 48);
-    EXPECT(ppl_n_sub_windows(c, nullptr, &rows) == 48 && rows == 6);
+    EXPECT(grid_size_answered(c, false, false));
+    EXPECT(grid_size_answered(c, false, true));
     ppl_sensor_matrix(c, nullptr);
     auto add = [&sum](const uint32_t* p, int n) {
       for (int i = 0; i < n; ++i) sum += p[i];
